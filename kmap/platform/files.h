@@ -1,0 +1,43 @@
+// Files and folders: directory search, the temporary directory, file times,
+// atomic replacement.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qlm::platform {
+
+// The character that ends a directory path ("\\" on Windows, "/" on POSIX).
+char pathSeparator();
+
+// Names (not paths) of the regular files in directory whose names end with
+// extension (compared without case, e.g. ".qkm"), in the order the system
+// reports them: FindFirstFile order on Windows, sorted by name on POSIX.
+// directory may or may not end with a separator.
+std::vector<std::string> findFilesWithExtension(const std::string& directory, const std::string& extension);
+
+// The directory for the user's temporary files, ending with a separator.
+// Windows: GetTempPath. POSIX: a private per-user directory (mode 0700, owned by
+// the user, not a symbolic link), created when missing; never a bare shared /tmp.
+// Empty when no safe directory can be had.
+std::string temporaryDirectory();
+
+// Last modification time as seconds since 1970-01-01 UTC; empty when the file
+// does not exist.
+std::optional<int64_t> fileModificationTime(const std::string& path);
+
+// Size in bytes; empty when the file does not exist or is not a regular file.
+std::optional<uint64_t> fileSize(const std::string& path);
+
+// Moves from over to, replacing to when it exists, as one step where the system
+// allows it, so that readers of to see the old file or the new one, never a mix.
+bool replaceFile(const std::string& from, const std::string& to);
+
+bool removeFile(const std::string& path);
+
+// A file name in the same directory as path that no other writer uses now.
+std::string uniqueSiblingName(const std::string& path);
+
+}  // namespace qlm::platform
