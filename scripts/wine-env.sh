@@ -15,6 +15,9 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
 wine_up() {
   local display_file="$WINEPREFIX.display"
+  if [ -n "${WINE_XVFB_PID:-}" ] && kill -0 "$WINE_XVFB_PID" 2>/dev/null; then
+    return 0   # already up
+  fi
   mkdir -p "$WINEPREFIX" || return 1
   rm -f "$display_file"
   # -displayfd: Xvfb picks a free display and writes its number to fd 9.

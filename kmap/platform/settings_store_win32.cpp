@@ -45,7 +45,10 @@ bool storeReadText(const std::string& keyPath, const std::string& valueName, std
         if (type != REG_SZ) return ERROR_INVALID_DATA;
         // The stored bytes need not end with a NUL and may hold one early.
         const std::string_view stored(reinterpret_cast<const char*>(buffer), size < sizeof buffer ? size : sizeof buffer);
-        out.assign(stored.substr(0, stored.find('\0')));
+        const size_t end = stored.find('\0');
+        // A full buffer without a NUL leaves no room for the terminator.
+        if (end == std::string_view::npos && stored.size() == sizeof buffer) return ERROR_MORE_DATA;
+        out.assign(stored.substr(0, end));
         return ERROR_SUCCESS;
     }));
 }

@@ -24,11 +24,14 @@ protected:
     void SetUp() override { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRoot.c_str()); }
     void TearDown() override { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRoot.c_str()); }
 
+    // Stores exactly these bytes. The system adds a terminator to a string
+    // whose next byte in memory is a NUL, so that byte is made something else.
     static void writeRaw(const std::string& name, DWORD type, const std::string& bytes) {
+        const std::string data = bytes + '\x7F';
         HKEY key = nullptr;
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRoot.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                                                  nullptr, &key, nullptr));
-        const LONG status = RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+        const LONG status = RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
                                            static_cast<DWORD>(bytes.size()));
         RegCloseKey(key);
         ASSERT_EQ(ERROR_SUCCESS, status);
@@ -166,7 +169,9 @@ TEST_F(RegistryStore, TextLongerThanTheBufferFails) {
     writeRaw("Long", REG_SZ, std::string(300, 'y') + '\0');
     // One character over: 256 characters and the terminator.
     writeRaw("JustOver", REG_SZ, std::string(kStoreTextBuffer, 'y') + '\0');
-    for (const char* name : {"Long", "JustOver"}) {
+    // Fits the buffer but leaves no room for the terminator.
+    writeRaw("Unterminated", REG_SZ, std::string(kStoreTextBuffer, 'y'));
+    for (const char* name : {"Long", "JustOver", "Unterminated"}) {
         SCOPED_TRACE(name);
         std::string out = "untouched";
         SetLastError(ERROR_SUCCESS);

@@ -1,0 +1,92 @@
+#include "engine_test.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "catalogue.h"
+#include "loaded_keymaps.h"
+#include "platform/files.h"
+#include "system_level.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace qlm::test {
+
+namespace {
+void clearSettingsStore(const std::filesystem::path& root) {
+#if defined(_WIN32)
+    (void)root;
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Quilmar");
+#else
+    setenv("QUILMAR_REGISTRY", (root / "settings.reg").string().c_str(), 1);
+#endif
+}
+
+void pointTemporaryDirectoryAt(const std::filesystem::path& tmp) {
+#if defined(_WIN32)
+    SetEnvironmentVariableA("TMP", tmp.string().c_str());
+    SetEnvironmentVariableA("TEMP", tmp.string().c_str());
+#else
+    setenv("TMPDIR", tmp.string().c_str(), 1);
+#endif
+}
+}  // namespace
+
+void EngineTest::SetUp() {
+    std::random_device seed;
+    root = std::filesystem::temp_directory_path() /
+           ("qlm-test-" + std::to_string(seed()) + "-" + std::to_string(seed()));
+    std::filesystem::create_directories(root / "tmp");
+    pointTemporaryDirectoryAt(root / "tmp");
+    clearSettingsStore(root);
+    catalogue::resetForTests();
+    loaded::clearForTests();
+    overrideSystemLevelForTests(std::nullopt);
+    overrideShapingLibraryVersionForTests(std::nullopt);
+    platform::setMessageHandler([this](const platform::UserMessage& message) {
+        messages.push_back(message);
+        return message.kind == platform::MessageKind::YesNoQuestion ? answerToQuestions : platform::MessageAnswer::Ok;
+    });
+}
+
+void EngineTest::TearDown() {
+    platform::setMessageHandler({});
+    catalogue::resetForTests();
+    loaded::clearForTests();
+    overrideSystemLevelForTests(std::nullopt);
+    overrideShapingLibraryVersionForTests(std::nullopt);
+#if defined(_WIN32)
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Quilmar");
+#endif
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+std::string EngineTest::dir(const std::string& name) {
+    std::filesystem::create_directories(root / name);
+    return (root / name).string() + platform::pathSeparator();
+}
+
+std::string EngineTest::path(const std::string& relative) const { return (root / relative).string(); }
+
+std::vector<std::string> EngineTest::messageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& m : messages) texts.push_back(m.text);
+    return texts;
+}
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace qlm::test

@@ -1,0 +1,224 @@
+// The catalogue: building it from a keymap directory, the summary file that
+// carries it between processes, and resolving keymap IDs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "archive.h"
+#include "catalogue.h"
+#include "engine_test.h"
+#include "exports.h"
+#include "keymap_builder.h"
+#include "kmap.h"
+#include "loaded_keymaps.h"
+#include "messages.h"
+#include "platform/files.h"
+#include "settings.h"
+
+namespace qlm {
+namespace {
+
+class CatalogueTest : public test::EngineTest {
+protected:
+    // A keymap directory with keymaps (file name, id, language), set as the keymap directory.
+    std::string keymapDirectory(const std::vector<std::array<std::string, 3>>& keymaps) {
+        const std::string keymapDir = dir("keymaps");
+        for (const auto& [file, id, language] : keymaps) {
+            KMapImg keymap = test::sampleKeymap(id, language);
+            test::writeKeymap(keymapDir + file, keymap);
+        }
+        settings::writeText(settings::kKeymapDirectory, keymapDir);
+        return keymapDir;
+    }
+
+    std::vector<std::string> stringIds() {
+        std::vector<std::string> ids;
+        for (int i = 0; i < qlmGetKMapCount(); ++i) {
+            char buffer[32];
+            EXPECT_TRUE(qlmGetKMapStringID(i, buffer, sizeof buffer)) << i;
+            ids.push_back(buffer);
+        }
+        return ids;
+    }
+};
+
+TEST_F(CatalogueTest, KeymapsWithoutLanguageAreLeftOutAndIdsFollowDirectoryOrder) {
+    keymapDirectory({{"a.qkm", "alpha", "Hindi"}, {"b.qkm", "beta", ""}, {"c.qkm", "gamma", "Tamil"}});
+    EXPECT_EQ(qlmLoadKMaps(nullptr), 2);
+    EXPECT_EQ(stringIds(), (std::vector<std::string>{"alpha", "gamma"}));
+    EXPECT_EQ(loaded::find("beta"), nullptr) << "a skipped keymap is dropped from the registry";
+    EXPECT_NE(loaded::find("gamma"), nullptr) << "catalogued keymaps stay loaded";
+}
+
+TEST_F(CatalogueTest, EntriesCarryTitlePathAndLanguage) {
+    const std::string keymapDir = keymapDirectory({{"hi.qkm", "hindi", "Hindi"}});
+    ASSERT_EQ(qlmLoadKMaps(nullptr), 1);
+    char buffer[300];
+    EXPECT_STREQ(qlmGetKMapName(0, buffer, sizeof buffer), "Hindi test (itrans -> Unicode)");
+    EXPECT_STREQ(qlmGetKMapFileName(0, buffer, sizeof buffer), (keymapDir + "hi.qkm").c_str());
+    EXPECT_STREQ(qlmGetKMapLanguage(0, buffer, sizeof buffer), "Hindi");
+}
+
+TEST_F(CatalogueTest, LanguageFilterComparesWithoutCaseAndActsOnlyWhenRebuilding) {
+    keymapDirectory({{"a.qkm", "alpha", "Hindi"}, {"b.qkm", "beta", "Tamil"}, {"c.qkm", "gamma", "HINDI"}});
+    EXPECT_EQ(qlmLoadKMaps("hindi"), 2);
+    EXPECT_EQ(stringIds(), (std::vector<std::string>{"alpha", "gamma"}));
+
+    // The summary now exists: a new filter is remembered but the file is read as it is.
+    catalogue::resetForTests();
+    EXPECT_EQ(qlmLoadKMaps("tamil"), 2);
+    EXPECT_EQ(catalogue::languageFilter(), std::optional<std::string>("tamil"));
+    ASSERT_TRUE(qlmWriteKMapSummary(path("keymaps").c_str()));
+    EXPECT_EQ(stringIds(), (std::vector<std::string>{"beta"}));
+}
+
+TEST_F(CatalogueTest, SummaryIsRebuiltWhenMissingAndReadWhenPresent) {
+    const std::string keymapDir = keymapDirectory({{"a.qkm", "alpha", "Hindi"}});
+    const std::string summary = catalogue::summaryPath();
+    EXPECT_EQ(qlmKMapLastModified(), 0u);
+    EXPECT_EQ(qlmLoadKMaps(nullptr), 1);
+    EXPECT_TRUE(platform::fileSize(summary).has_value());
+    EXPECT_NE(qlmKMapLastModified(), 0u);
+
+    // With the file present the directory is not scanned: a new keymap is not seen.
+    KMapImg extra = test::sampleKeymap("extra", "Tamil");
+    test::writeKeymap(keymapDir + "b.qkm", extra);
+    catalogue::resetForTests();
+    EXPECT_EQ(qlmLoadKMaps(nullptr), 1);
+
+    ASSERT_TRUE(platform::removeFile(summary));
+    catalogue::resetForTests();
+    EXPECT_EQ(qlmLoadKMaps(nullptr), 2);
+}
+
+TEST_F(CatalogueTest, NoDirectorySettingOrNoKeymapGivesZeroWithoutMessages) {
+    EXPECT_EQ(qlmLoadKMaps(nullptr), 0);
+    settings::writeText(settings::kKeymapDirectory, dir("empty"));
+    EXPECT_EQ(qlmLoadKMaps(nullptr), 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CatalogueTest, RebuildingFromADirectoryWithoutKeymapsKeepsTheCatalogue) {
+    keymapDirectory({{"a.qkm", "alpha", "Hindi"}});
+    ASSERT_EQ(qlmLoadKMaps(nullptr), 1);
+    EXPECT_FALSE(qlmWriteKMapSummary(dir("empty").c_str()));
+    EXPECT_EQ(qlmGetKMapCount(), 1);
+}
+
+TEST_F(CatalogueTest, DirectoryWithoutTrailingSeparatorIsSearchedAsWell) {
+    std::string keymapDir = keymapDirectory({{"a.qkm", "alpha", "Hindi"}});
+    keymapDir.pop_back();
+    EXPECT_TRUE(qlmWriteKMapSummary(keymapDir.c_str()));
+    char buffer[300];
+    EXPECT_STREQ(qlmGetKMapFileName(0, buffer, sizeof buffer), (keymapDir + platform::pathSeparator() + "a.qkm").c_str());
+}
+
+TEST_F(CatalogueTest, UnwritableSummaryShowsTheOpenMessage) {
+    keymapDirectory({{"a.qkm", "alpha", "Hindi"}});
+    // A directory where the summary file should be makes it impossible to write.
+    std::filesystem::create_directories(catalogue::summaryPath());
+    EXPECT_EQ(qlmLoadKMaps(nullptr), 0);
+    EXPECT_EQ(messageTexts(),
+              std::vector<std::string>{messages::format(messages::kCannotOpenKeymap, catalogue::summaryPath())});
+}
+
+TEST_F(CatalogueTest, BrokenSummaryFilesReadAsAnEmptyCatalogue) {
+    keymapDirectory({{"a.qkm", "alpha", "Hindi"}, {"b.qkm", "beta", "Tamil"}});
+    ASSERT_EQ(qlmLoadKMaps(nullptr), 2);
+    const std::vector<uint8_t> good = test::readBytes(catalogue::summaryPath());
+    ASSERT_EQ(good.size(), 4 + 2 + 2 * (4 + sizeof(CatalogueEntry)));
+
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> broken;
+    for (size_t cut : {size_t(0), size_t(3), size_t(5), good.size() - 1})
+        broken.emplace_back("cut at " + std::to_string(cut), std::vector<uint8_t>(good.begin(), good.begin() + cut));
+    std::vector<uint8_t> otherVersion = good;
+    otherVersion[3] = '6';
+    broken.emplace_back("version 1.6", otherVersion);
+    std::vector<uint8_t> inflated = good;
+    inflated[4] = inflated[5] = 0xFF;  // escape to a 32-bit count...
+    inflated.insert(inflated.begin() + 6, {0xFF, 0xFF, 0xFF, 0x0F});
+    broken.emplace_back("count beyond the file", inflated);
+
+    for (const auto& [name, bytes] : broken) {
+        SCOPED_TRACE(name);
+        test::writeBytes(catalogue::summaryPath(), bytes);
+        EXPECT_FALSE(qlmLoadKMapSummary(nullptr));
+        EXPECT_EQ(qlmGetKMapCount(), 0);
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CatalogueTest, UnterminatedSummaryFieldsAreCutAtTheirSize) {
+    keymapDirectory({{"a.qkm", "alpha", "Hindi"}});
+    ASSERT_EQ(qlmLoadKMaps(nullptr), 1);
+    std::vector<uint8_t> bytes = test::readBytes(catalogue::summaryPath());
+    std::fill(bytes.begin() + 4 + 2 + 4 + 4, bytes.end(), 'x');  // every text byte of the entry
+    test::writeBytes(catalogue::summaryPath(), bytes);
+    ASSERT_TRUE(qlmLoadKMapSummary(nullptr));
+    char buffer[600];
+    EXPECT_EQ(std::strlen(qlmGetKMapName(0, buffer, sizeof buffer)), 127u);
+    EXPECT_EQ(std::strlen(qlmGetKMapFileName(0, buffer, sizeof buffer)), 259u);
+    EXPECT_EQ(std::strlen(qlmGetKMapLanguage(0, buffer, sizeof buffer)), 31u);
+    ASSERT_TRUE(qlmGetKMapStringID(0, buffer, sizeof buffer));
+    EXPECT_EQ(std::strlen(buffer), 31u);
+}
+
+TEST_F(CatalogueTest, LongTextsAreCutToTheirEntryFields) {
+    const std::string keymapDir = dir("keymaps");
+    KMapImg keymap = test::sampleKeymap(std::string(40, 'i'), std::string(40, 'L'));
+    keymap.name = std::string(200, 'N');
+    test::writeKeymap(keymapDir + "long.qkm", keymap);
+    ASSERT_TRUE(qlmWriteKMapSummary(keymapDir.c_str()));
+    ASSERT_TRUE(qlmLoadKMapSummary(nullptr));
+    char buffer[300];
+    EXPECT_EQ(std::string(qlmGetKMapName(0, buffer, sizeof buffer)), std::string(127, 'N'));
+    EXPECT_EQ(std::string(qlmGetKMapLanguage(0, buffer, sizeof buffer)), std::string(31, 'L'));
+}
+
+TEST_F(CatalogueTest, ResolutionLoadsOnFirstUseAndFindsOnlyTheCataloguedId) {
+    const std::string keymapDir = keymapDirectory({{"a.qkm", "alpha", "Hindi"}, {"b.qkm", "beta", "Tamil"}});
+    ASSERT_EQ(qlmLoadKMaps(nullptr), 2);
+    loaded::clearForTests();  // as in a process that only read the summary
+
+    KMap* alpha = catalogue::resolve(0);
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->id, "alpha");
+    EXPECT_EQ(catalogue::resolve(0), alpha) << "the second resolution reuses the loaded keymap";
+    EXPECT_EQ(catalogue::resolve(2), nullptr);
+    EXPECT_EQ(catalogue::resolve(-1), nullptr);
+    EXPECT_TRUE(messages.empty());
+
+    // A file replaced by one with another id is not found under the catalogued one.
+    KMapImg renamed = test::sampleKeymap("renamed", "Tamil");
+    test::writeKeymap(keymapDir + "b.qkm", renamed);
+    EXPECT_EQ(catalogue::resolve(1), nullptr);
+}
+
+TEST_F(CatalogueTest, ResolutionMakesTheCatalogueAvailableFirst) {
+    keymapDirectory({{"a.qkm", "alpha", "Hindi"}});
+    EXPECT_EQ(qlmGetKMapCount(), 0);
+    EXPECT_EQ(qlmGetEncoding(0), 0);
+    EXPECT_EQ(qlmGetKMapCount(), 1);
+    EXPECT_NE(catalogue::resolve(0), nullptr);
+}
+
+TEST_F(CatalogueTest, MissingKeymapFileShowsItsLoadMessageWhenResolved) {
+    const std::string keymapDir = keymapDirectory({{"a.qkm", "alpha", "Hindi"}});
+    ASSERT_EQ(qlmLoadKMaps(nullptr), 1);
+    loaded::clearForTests();
+    ASSERT_TRUE(platform::removeFile(keymapDir + "a.qkm"));
+    EXPECT_EQ(catalogue::resolve(0), nullptr);
+    EXPECT_EQ(messageTexts(),
+              std::vector<std::string>{messages::format(messages::kCannotOpenKeymap, keymapDir + "a.qkm")});
+}
+
+TEST_F(CatalogueTest, LoadKMapRegistersAndReturnsTheStringId) {
+    const std::string keymapDir = keymapDirectory({{"a.qkm", "alpha", "Hindi"}});
+    EXPECT_STREQ(qlmLoadKMap((keymapDir + "a.qkm").c_str()), "alpha");
+    EXPECT_NE(loaded::find("alpha"), nullptr);
+    EXPECT_EQ(qlmLoadKMap((keymapDir + "none.qkm").c_str()), nullptr);
+    EXPECT_EQ(qlmLoadKMap(nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace qlm

@@ -1,0 +1,153 @@
+// Queries other programs make through the exported interface.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "catalogue.h"
+#include "engine_test.h"
+#include "exports.h"
+#include "keymap_builder.h"
+#include "settings.h"
+
+namespace qlm {
+namespace {
+
+class ExportsTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        keymapDir = dir("keymaps");
+        settings::writeText(settings::kKeymapDirectory, keymapDir);
+    }
+
+    // Writes keymap as the next file of the directory and makes it the catalogue's last entry.
+    void install(KMapImg keymap) {
+        test::writeKeymap(keymapDir + "k" + std::to_string(installed++) + ".qkm", keymap);
+        catalogue::resetForTests();
+        ASSERT_TRUE(qlmWriteKMapSummary(keymapDir.c_str()));
+    }
+
+    std::string keymapDir;
+    int installed = 0;
+};
+
+TEST_F(ExportsTest, LoadedKeymapQueries) {
+    KMapImg keymap = test::sampleKeymap("marathi", "Marathi");
+    keymap.scheme = "unicode";
+    keymap.encoding = static_cast<uint32_t>(Encoding::Utf8);
+    keymap.fontSize = 14;
+    keymap.icon1 = "3";
+    keymap.icon2 = "5";
+    install(keymap);
+    char buffer[64];
+    EXPECT_STREQ(qlmGetKMapScheme(0, buffer, sizeof buffer), "unicode");
+    EXPECT_EQ(qlmGetKMapFontSize(0), 14);
+    EXPECT_EQ(qlmGetEncoding(0), 5);
+    EXPECT_EQ(qlmGetIcon(0, 1), 3);
+    EXPECT_EQ(qlmGetIcon(0, 0), 5);
+    EXPECT_EQ(qlmGetKMapID("marathi"), 0);
+    EXPECT_EQ(qlmGetKMapIDByTitle("Marathi test (unicode -> UTF-8)"), 0);
+}
+
+TEST_F(ExportsTest, UnknownIdsGiveTheUnknownResults) {
+    install(test::sampleKeymap("hindi", "Hindi"));
+    char buffer[64] = "untouched";
+    for (int id : {-1, 1, 1000}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(qlmGetKMapName(id, buffer, sizeof buffer), nullptr);
+        EXPECT_EQ(qlmGetKMapFileName(id, buffer, sizeof buffer), nullptr);
+        EXPECT_EQ(qlmGetKMapLanguage(id, buffer, sizeof buffer), nullptr);
+        EXPECT_EQ(qlmGetKMapStringID(id, buffer, sizeof buffer), 0);
+        EXPECT_EQ(qlmGetKMapScheme(id, buffer, sizeof buffer), nullptr);
+        EXPECT_EQ(qlmGetKMapFontSize(id), 0);
+        EXPECT_EQ(qlmGetEncoding(id), 0);
+        EXPECT_EQ(qlmGetIcon(id, 1), 0);
+        QlmByte flag = 7;
+        EXPECT_EQ(qlmGetFormat(id, "notepad.exe", &flag, &flag, &flag), 0);
+        EXPECT_EQ(flag, 7);
+        EXPECT_EQ(qlmNormalVirama(id), nullptr);
+        EXPECT_EQ(qlmIsNonSeparator(id, '.'), 0);
+        EXPECT_EQ(qlmIsAltUsed(id), 0);
+    }
+    EXPECT_STREQ(buffer, "untouched");
+    EXPECT_EQ(qlmGetKMapID("Hindi"), -1) << "string IDs compare with case";
+    EXPECT_EQ(qlmGetKMapID("nothing"), -1);
+    EXPECT_EQ(qlmGetKMapIDByTitle("hindi test (itrans -> Unicode)"), -1);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ExportsTest, IdLookupsMakeTheCatalogueAvailable) {
+    KMapImg keymap = test::sampleKeymap("tamil", "Tamil");
+    test::writeKeymap(keymapDir + "t.qkm", keymap);
+    EXPECT_EQ(qlmGetKMapCount(), 0);
+    char buffer[32];
+    EXPECT_EQ(qlmGetKMapLanguage(0, buffer, sizeof buffer), nullptr) << "catalogue-only queries do not load it";
+    EXPECT_EQ(qlmGetKMapID("tamil"), 0);
+    EXPECT_EQ(qlmGetKMapCount(), 1);
+}
+
+TEST_F(ExportsTest, QueriesTruncateAndTerminateInTheCallersBuffer) {
+    install(test::sampleKeymap("hindi", "Hindi"));
+    char buffer[16];
+    std::memset(buffer, 'Z', sizeof buffer);
+    EXPECT_EQ(qlmGetKMapName(0, buffer, 6), buffer);
+    EXPECT_STREQ(buffer, "Hindi");
+    EXPECT_EQ(buffer[6], 'Z');
+    EXPECT_STREQ(qlmGetKMapScheme(0, buffer, 3), "it");
+    EXPECT_EQ(qlmGetKMapName(0, buffer, 0), nullptr);
+    EXPECT_EQ(qlmGetKMapName(0, nullptr, 10), nullptr);
+}
+
+TEST_F(ExportsTest, FormatFlagsFollowTheKeymapsApplicationLists) {
+    KMapImg keymap = test::sampleKeymap("hindi", "Hindi");
+    keymap.noFormatApps = {"notepad.exe", "both.exe"};
+    keymap.htmlFormatApps = {"browser.exe", "both.exe", "mixed.exe"};
+    keymap.rtfFormatApps = {"wordpad.exe", "mixed.exe"};
+    install(keymap);
+    struct Case {
+        const char* application;
+        QlmByte rich, html, direct;  // after the call, starting from 9, 9, 9
+    };
+    const Case cases[] = {
+        {"notepad.exe", 0, 0, 0}, {"both.exe", 0, 0, 0},  {"browser.exe", 9, 1, 9},
+        {"wordpad.exe", 1, 9, 9}, {"mixed.exe", 1, 1, 9}, {"other.exe", 9, 9, 9},
+        {"NOTEPAD.EXE", 9, 9, 9},  // names compare byte for byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.application);
+        QlmByte rich = 9, html = 9, direct = 9;
+        EXPECT_EQ(qlmGetFormat(0, c.application, &rich, &html, &direct), 1);
+        EXPECT_EQ(rich, c.rich);
+        EXPECT_EQ(html, c.html);
+        EXPECT_EQ(direct, c.direct);
+    }
+}
+
+TEST_F(ExportsTest, ViramaNonSeparatorsAndAlt) {
+    KMapImg normal = test::sampleKeymap("normal", "Hindi");
+    normal.nonSeparators = ".~";
+    normal.altUsed = 1;
+    install(normal);
+    KMapImg other = test::sampleKeymap("other", "Hindi");
+    other.viramaMode = 3;
+    install(other);
+
+    const QlmWChar* virama = qlmNormalVirama(0);
+    ASSERT_NE(virama, nullptr);
+    EXPECT_EQ(virama[0], 0x094D);
+    EXPECT_EQ(virama[1], 0);
+    ASSERT_NE(qlmNormalVirama(1), nullptr);
+    EXPECT_EQ(qlmNormalVirama(1)[0], 0) << "modes other than 1 give an empty text";
+
+    EXPECT_EQ(qlmIsNonSeparator(0, '.'), 1);
+    EXPECT_EQ(qlmIsNonSeparator(0, 0x027E), 1) << "only the low byte counts";
+    EXPECT_EQ(qlmIsNonSeparator(0, ','), 0);
+    EXPECT_EQ(qlmIsNonSeparator(0, 0), 0);
+    EXPECT_EQ(qlmIsNonSeparator(1, '.'), 0);
+    EXPECT_EQ(qlmIsAltUsed(0), 1);
+    EXPECT_EQ(qlmIsAltUsed(1), 0);
+    EXPECT_EQ(qlmTranslateNumber(), 0);
+}
+
+}  // namespace
+}  // namespace qlm
