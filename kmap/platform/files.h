@@ -28,6 +28,9 @@ std::string temporaryDirectory();
 // does not exist.
 std::optional<int64_t> fileModificationTime(const std::string& path);
 
+// True when path names an existing directory.
+bool isDirectory(const std::string& path);
+
 // Size in bytes; empty when the file does not exist or is not a regular file.
 std::optional<uint64_t> fileSize(const std::string& path);
 

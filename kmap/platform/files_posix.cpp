@@ -65,6 +65,11 @@ std::optional<int64_t> fileModificationTime(const std::string& path) {
     return static_cast<int64_t>(info.st_mtime);
 }
 
+bool isDirectory(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::optional<uint64_t> fileSize(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;

@@ -76,6 +76,11 @@ std::optional<int64_t> fileModificationTime(const std::string& path) {
     return secondsSince1970(data.ftLastWriteTime);
 }
 
+bool isDirectory(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return attributesOf(path, data) && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 std::optional<uint64_t> fileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!attributesOf(path, data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
