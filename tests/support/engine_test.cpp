@@ -12,6 +12,7 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#include <shlwapi.h>
 #endif
 
 namespace qlm::test {
@@ -20,7 +21,7 @@ namespace {
 void clearSettingsStore(const std::filesystem::path& root) {
 #if defined(_WIN32)
     (void)root;
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Quilmar");
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Quilmar");
 #else
     setenv("QUILMAR_REGISTRY", (root / "settings.reg").string().c_str(), 1);
 #endif
@@ -60,7 +61,7 @@ void EngineTest::TearDown() {
     overrideSystemLevelForTests(std::nullopt);
     overrideShapingLibraryVersionForTests(std::nullopt);
 #if defined(_WIN32)
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Quilmar");
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Quilmar");
 #endif
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);

@@ -37,7 +37,7 @@ TEST(SettingsAddressTest, BackslashSplitsSubkeyAndValueName) {
 
 TEST_F(SettingsTest, EmptyStoreGivesTheDefaults) {
     struct HotKeyCase {
-        QlmWord (*get)(QlmWord*, QlmWord*);
+        QlmWord(QLM_API* get)(QlmWord*, QlmWord*);
         QlmWord key, modifiers;
     };
     const HotKeyCase hotKeys[] = {
@@ -64,8 +64,8 @@ TEST_F(SettingsTest, EmptyStoreGivesTheDefaults) {
 
 TEST_F(SettingsTest, HotKeysRoundTripThroughTheirOwnValues) {
     struct Case {
-        QlmWord (*get)(QlmWord*, QlmWord*);
-        void (*set)(QlmWord, QlmWord);
+        QlmWord(QLM_API* get)(QlmWord*, QlmWord*);
+        void(QLM_API* set)(QlmWord, QlmWord);
         const char* keyValue;
         const char* modifierValue;
     };
@@ -98,8 +98,8 @@ TEST_F(SettingsTest, HotKeysRoundTripThroughTheirOwnValues) {
 
 TEST_F(SettingsTest, FlagsAreOnOnlyWhenTheStoredNumberIsOne) {
     struct Flag {
-        QlmBool (*get)();
-        void (*set)(int);
+        QlmBool(QLM_API* get)();
+        void(QLM_API* set)(int);
         const char* value;
     };
     const Flag flags[] = {

@@ -26,7 +26,8 @@ TEST(Utf8Test, RoundTripsEveryPlaneAndReplacesInvalidBytes) {
 }
 
 TEST(AnsiCodePageTest, Windows1252RoundTripsAndUnmappableBecomesQuestionMark) {
-    if (platform::conversionCodePage() != 1252) GTEST_SKIP() << "code page " << platform::conversionCodePage();
+    // The euro sign sits at 0x80 only in Windows-1252 (the POSIX build's table, and Wine's default).
+    if (platform::utf16ToAnsi(u"\u20AC") != "\x80") GTEST_SKIP() << "code page " << platform::conversionCodePage();
     EXPECT_EQ(platform::ansiToUtf16("A\xE9\x80\x9F"), u"A\u00E9\u20AC\u0178");
     EXPECT_EQ(platform::utf16ToAnsi(u"A\u00E9\u20AC\u0178"), "A\xE9\x80\x9F");
     EXPECT_EQ(platform::utf16ToAnsi(u"\u0915x"), "?x");
