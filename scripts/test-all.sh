@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds and runs every test:
+#   tier 1  the portable core natively, with AddressSanitizer and UBSan;
+#   tier 2  the same tests plus the Windows-only ones, cross-compiled with
+#           mingw-w64 and run under Wine (headless, own Xvfb and prefix).
+# Installs what it needs first. Exits non-zero when anything fails.
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$repo"
+
+"$repo/scripts/install-deps.sh"
+jobs=2
+
+echo "== tier 1: native build with sanitizers"
+cmake -S . -B build/native-asan -DQLM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build/native-asan -j"$jobs"
+ctest --test-dir build/native-asan -j"$jobs" --output-on-failure
+
+echo "== tier 2: Windows build under Wine"
+cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/windows -j"$jobs"
+# shellcheck source=scripts/wine-env.sh
+. "$repo/scripts/wine-env.sh"
+wine_up
+trap wine_down EXIT
+ctest --test-dir build/windows -j"$jobs" --output-on-failure
+
+echo "== all tests passed"
