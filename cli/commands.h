@@ -2,6 +2,7 @@
 // returns the process exit code: 0 success, 1 failure, 2 wrong usage.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,14 @@ namespace qlm::cli {
 using Arguments = std::vector<std::string>;
 
 int commandList(const Arguments& args);
+int commandCompile(const Arguments& args);
+int commandInfo(const Arguments& args);
 
 // Prints "qlm: message" to stderr; returns code.
 int fail(int code, const std::string& message);
+
+// The engine's messages are printed to stderr; while a command sets a location
+// ("FILE:LINE"), they are printed after it as warnings. Empty: no location.
+void setMessageLocation(std::function<std::string()> location);
 
 }  // namespace qlm::cli

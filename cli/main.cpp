@@ -1,5 +1,6 @@
 // qlm: the command-line front end of the keymap engine.
 #include <cstdio>
+#include <functional>
 #include <iostream>
 
 #include "commands.h"
@@ -12,8 +13,15 @@ const char* kUsage =
     "\n"
     "commands:\n"
     "  list [--keymap-dir DIR] [--rebuild]   show the catalogue of installed keymaps\n"
+    "  compile SOURCE... [-o OUTPUT]         compile keymap sources (.qkt) into .qkm files\n"
+    "  info FILE.qkm                         show a compiled keymap's attributes and tables\n"
     "\n"
     "Run 'qlm COMMAND --help' for the options of a command.\n";
+
+std::function<std::string()>& messageLocation() {
+    static std::function<std::string()> location;
+    return location;
+}
 
 // A terminal program has no one to press a message box's buttons: the engine's
 // messages go to stderr and questions take their default answer (Yes).
@@ -22,12 +30,19 @@ qlm::platform::MessageAnswer printMessage(const qlm::platform::UserMessage& mess
         std::fprintf(stderr, "qlm: more information: %s\n", message.text.c_str());
         return qlm::platform::MessageAnswer::Ok;
     }
-    std::fprintf(stderr, "qlm: %s\n", message.text.c_str());
+    const std::string location = messageLocation() ? messageLocation()() : std::string();
+    if (!location.empty()) {
+        std::fprintf(stderr, "%s: warning: %s\n", location.c_str(), message.text.c_str());
+    } else {
+        std::fprintf(stderr, "qlm: %s\n", message.text.c_str());
+    }
     return message.kind == qlm::platform::MessageKind::YesNoQuestion ? qlm::platform::MessageAnswer::Yes
                                                                      : qlm::platform::MessageAnswer::Ok;
 }
 
 }  // namespace
+
+void qlm::cli::setMessageLocation(std::function<std::string()> location) { messageLocation() = std::move(location); }
 
 int main(int argc, char** argv) {
     qlm::platform::setMessageHandler(printMessage);
@@ -42,6 +57,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "list") return qlm::cli::commandList(args);
+    if (command == "compile") return qlm::cli::commandCompile(args);
+    if (command == "info") return qlm::cli::commandInfo(args);
     std::cerr << "qlm: unknown command '" << command << "'\n\n" << kUsage;
     return 2;
 }

@@ -76,3 +76,8 @@ QLM_EXPORT void QLM_API qlmSetOutputOption(QlmDword value);
 QLM_EXPORT QlmBool QLM_API qlmGetRegistryString(const char* name, char* buffer, int size);
 QLM_EXPORT void QLM_API qlmSetRegistryString(const char* name, const char* text);
 QLM_EXPORT QlmBool QLM_API qlmGetRegistryInt(const char* name, QlmDword* value);
+
+// Keymap compilation
+QLM_EXPORT int QLM_API qlmTxt2Bin(const char* sourcePath, const char* outputPath);
+QLM_EXPORT int QLM_API qlmProcessFile(const char* sourcePath);
+QLM_EXPORT char* QLM_API qlmGetErrorString(char* buffer, int size);

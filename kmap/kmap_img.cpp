@@ -1,5 +1,6 @@
 #include "kmap_img.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -82,10 +83,16 @@ void serializeTable(Archive& ar, Map& table, size_t smallestEntryBytes, KeyIo ke
     uint32_t n = static_cast<uint32_t>(table.size());
     ar.count(n);
     if (ar.isStoring()) {
-        for (auto& [key, record] : table) {
-            auto keyCopy = key;
+        // In key order, so that the same keymap gives the same bytes on every
+        // build and every run whatever the hash table's iteration order.
+        std::vector<typename Map::value_type*> entries;
+        entries.reserve(table.size());
+        for (auto& entry : table) entries.push_back(&entry);
+        std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
+        for (auto* entry : entries) {
+            auto keyCopy = entry->first;
             keyIo(ar, keyCopy);
-            serializeRecord(ar, record);
+            serializeRecord(ar, entry->second);
         }
         return;
     }

@@ -10,6 +10,8 @@ std::string text(int id) {
             return "INTERNAL ERROR: Could not open %s while reading key mapping. Please contact technical support.";
         case kProductKey:
             return settings::kProductKey;
+        case kMoreThanExpected:
+            return "INTERNAL ERROR: Encountered more than expected characters. Please contact technical support.";
         case kKeymapNotLoaded:
             return "This Keymap file (%s) could not be loaded. It is likely that you do not have sufficient rights "
                    "to load it or because there is a version mismatch.";

@@ -10,6 +10,7 @@ namespace qlm::messages {
 enum Id : int {
     kCannotOpenKeymap = 10001,
     kProductKey = 10003,
+    kMoreThanExpected = 10004,
     kKeymapNotLoaded = 10005,
     kNewerUniscribeNeeded = 10006,
 };
