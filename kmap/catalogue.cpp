@@ -77,22 +77,14 @@ CatalogueEntry makeEntry(int32_t keymapId, const KMap& keymap, const std::string
     return entry;
 }
 
-bool writeSummary(const std::map<int32_t, CatalogueEntry>& entries) {
+bool writeSummary(std::map<int32_t, CatalogueEntry>& entries) {
     const std::string path = summaryPath();
     if (path.empty()) {
         messages::show(messages::kCannotOpenKeymap, kSummaryFileName, platform::MessageKind::Warning);
         return false;
     }
     Archive ar = Archive::storeFile(path);
-    std::string version = kSummaryVersion;
-    ar.text(version);
-    uint32_t n = static_cast<uint32_t>(entries.size());
-    ar.count(n);
-    for (auto [id, entry] : entries) {
-        uint32_t key = static_cast<uint32_t>(id);
-        ar.u32(key);
-        serializeRecord(ar, entry);
-    }
+    serializeSummary(ar, entries);
     if (!ar.finish()) {
         messages::show(messages::kCannotOpenKeymap, path, platform::MessageKind::Warning);
         return false;
@@ -134,26 +126,39 @@ bool rebuild(const std::string& directory) {
     return writeSummary(state().entries);
 }
 
-bool readSummary() {
-    state().entries.clear();
-    const std::string path = summaryPath();
-    if (path.empty()) return false;
-    Archive ar = Archive::loadFile(path);
-    std::string version;
+void serializeSummary(Archive& ar, std::map<int32_t, CatalogueEntry>& entries) {
+    std::string version = kSummaryVersion;
     ar.text(version);
-    if (!ar.ok() || version != kSummaryVersion) return false;
-    uint32_t n = 0;
+    if (!ar.isStoring() && ar.ok() && version != kSummaryVersion) ar.fail(ArchiveError::VersionTooOld);
+    uint32_t n = static_cast<uint32_t>(entries.size());
     ar.count(n);
-    if (uint64_t(n) * (4 + sizeof(CatalogueEntry)) > ar.remaining()) return false;
-    std::map<int32_t, CatalogueEntry> entries;
+    if (ar.isStoring()) {
+        for (auto& [id, entry] : entries) {
+            uint32_t key = static_cast<uint32_t>(id);
+            ar.u32(key);
+            serializeRecord(ar, entry);
+        }
+        return;
+    }
+    entries.clear();
+    if (uint64_t(n) * (4 + sizeof(CatalogueEntry)) > ar.remaining()) ar.fail(ArchiveError::Truncated);
     for (uint32_t i = 0; i < n && ar.ok(); ++i) {
         uint32_t key = 0;
         CatalogueEntry entry{};
         ar.u32(key);
         serializeRecord(ar, entry);
-        entry.keymapId = static_cast<int32_t>(key);
-        entries.insert_or_assign(entry.keymapId, entry);
+        entry.keymapId = static_cast<int32_t>(key);  // the table's key is the ID
+        if (ar.ok()) entries.insert_or_assign(entry.keymapId, entry);
     }
+}
+
+bool readSummary() {
+    state().entries.clear();
+    const std::string path = summaryPath();
+    if (path.empty()) return false;
+    Archive ar = Archive::loadFile(path);
+    std::map<int32_t, CatalogueEntry> entries;
+    if (ar.ok()) serializeSummary(ar, entries);
     if (!ar.ok()) return false;
     state().entries = std::move(entries);
     return true;

@@ -49,6 +49,9 @@ std::vector<CatalogueEntry> scanDirectory(const std::string& directory, const st
 
 // Rebuilds the catalogue from directory and writes the summary file.
 bool rebuild(const std::string& directory);
+// Stores or loads the summary file's content: the version "1.5", a count, and
+// per entry its ID and record. Loading fails on another version.
+void serializeSummary(Archive& ar, std::map<int32_t, CatalogueEntry>& entries);
 // Replaces the catalogue by the summary file's content; empty on any failure.
 bool readSummary();
 // Makes the catalogue available (reads the summary, rebuilding it first when it
