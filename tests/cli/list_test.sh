@@ -11,7 +11,10 @@ winpath() { if [ -n "$emulator" ]; then winepath -w "$1" 2>/dev/null; else print
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export QUILMAR_REGISTRY="$work/settings.reg" TMPDIR="$work/tmp"
+export QUILMAR_REGISTRY="$work/settings.reg"
+# Natively the summary file goes below TMPDIR. Not under Wine: wineserver keeps
+# its socket below TMPDIR, and the Windows side has its own temporary directory.
+[ -n "$emulator" ] || { mkdir -p "$work/tmp"; export TMPDIR="$work/tmp"; }
 mkdir -p "$work/keymaps" "$work/tmp" "$work/empty"
 failures=0
 check() {  # description, then a command that must succeed

@@ -3,7 +3,8 @@
  * lands in the real registry, and a hand-made compiled keymap queried through
  * the catalogue.
  *
- * usage: dll_probe QlmKMap.dll tiny_keymap.hex WORKDIR */
+ * usage: dll_probe QlmKMap.dll tiny_keymap.hex WORKDIR SOURCE.qkt
+ * (the source must compile without warnings: a warning is a message box) */
 #include <windows.h>
 #include <shlwapi.h>
 #include <stdio.h>
@@ -22,6 +23,8 @@ typedef BOOL(WINAPI *FormatFn)(int, const char *, BYTE *, BYTE *, BYTE *);
 typedef const WCHAR *(WINAPI *ViramaFn)(int);
 typedef BOOL(WINAPI *NonSeparatorFn)(int, WCHAR);
 typedef const char *(WINAPI *LoadKMapFn)(const char *);
+typedef int(WINAPI *Txt2BinFn)(const char *, const char *);
+typedef char *(WINAPI *ErrorStringFn)(char *, int);
 
 static int failures = 0;
 static HMODULE dll;
@@ -80,8 +83,8 @@ int main(int argc, char **argv) {
     char keymapDir[MAX_PATH], keymapPath[MAX_PATH], tempDir[MAX_PATH], buffer[300];
     WORD key = 0, mod = 0;
     BYTE rich = 9, html = 9, direct = 9;
-    if (argc != 4) {
-        fprintf(stderr, "usage: dll_probe QlmKMap.dll tiny_keymap.hex WORKDIR\n");
+    if (argc != 5) {
+        fprintf(stderr, "usage: dll_probe QlmKMap.dll tiny_keymap.hex WORKDIR SOURCE.qkt\n");
         return 2;
     }
     SHDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Quilmar");
@@ -139,6 +142,18 @@ int main(int argc, char **argv) {
     CHECK(((NonSeparatorFn)need("qlmIsNonSeparator"))(0, L'.') == 1, "'.' is no separator");
     CHECK(strcmp(((LoadKMapFn)need("qlmLoadKMap"))(keymapPath), "tiny") == 0, "qlmLoadKMap gives the string ID");
     CHECK(GetProcAddress(dll, "_ZN4KMap8LoadKMapEPKci") != NULL, "KMap::LoadKMap is exported");
+
+    /* A source compiled by the DLL, then loaded by it. */
+    {
+        char compiled[MAX_PATH];
+        const char *id;
+        snprintf(compiled, sizeof compiled, "%scompiled.qkm", keymapDir);
+        CHECK(((Txt2BinFn)need("qlmTxt2Bin"))(argv[4], compiled) == 1, "qlmTxt2Bin compiles %s", argv[4]);
+        ((ErrorStringFn)need("qlmGetErrorString"))(buffer, sizeof buffer);
+        CHECK(strcmp(buffer, "Error: Unrecognized syntax while finding non-separators") == 0, "error text '%s'", buffer);
+        id = ((LoadKMapFn)need("qlmLoadKMap"))(compiled);
+        CHECK(id && strcmp(id, "forms") == 0, "the compiled keymap loads as '%s'", id ? id : "(null)");
+    }
 
     /* The version resource. */
     {

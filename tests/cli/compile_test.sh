@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# qlm compile and qlm info, run as a user runs them: EMULATOR (empty natively,
+# Wine for the Windows build) QLM FIXTURE_DIR
+set -u
+emulator=$1 qlm=$2 fixtures=$3
+# Output is captured without a pipe so that $? is qlm's own exit code; Windows
+# line ends are dropped afterwards.
+run() { if [ -n "$emulator" ]; then "$emulator" "$@"; else "$@"; fi; }
+winpath() { if [ -n "$emulator" ]; then winepath -w "$1" 2>/dev/null; else printf '%s' "$1"; fi; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QUILMAR_REGISTRY="$work/settings.reg"
+# Natively the summary file goes below TMPDIR. Not under Wine: wineserver keeps
+# its socket below TMPDIR, and the Windows side has its own temporary directory.
+[ -n "$emulator" ] || { mkdir -p "$work/tmp"; export TMPDIR="$work/tmp"; }
+failures=0
+check() {
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+
+cp "$fixtures/sources/small_hindi.qkt" "$work/hindi.qkt"
+out=$(run "$qlm" compile "$(winpath "$work/hindi.qkt")" 2>&1); rc=$?; out=${out//$'\r'/}
+check "compile exits 0" test "$rc" -eq 0
+check "output beside the source" test -f "$work/hindi.qkm"
+check "same bytes as the reference" cmp -s "$work/hindi.qkm" "$fixtures/compiled/small_hindi.qkm"
+check "reports the tables" grep -q 'hindi.qkm (10 keys, 1 digits, 3 forms)' <<<"$out"
+check "long tag warning names file and line" grep -q 'hindi.qkt:15: warning: The tag \[xyzlongtag\]' <<<"$out"
+
+out=$(run "$qlm" info "$(winpath "$work/hindi.qkm")" 2>&1); rc=$?; out=${out//$'\r'/}
+check "info exits 0" test "$rc" -eq 0
+check "info shows the name" grep -q '^name: *Hindi test, second edition$' <<<"$out"
+check "info shows the virama" grep -q '^virama: .*(U+094D), mode normal' <<<"$out"
+check "info shows the table sizes" grep -q '^keys: *10$' <<<"$out"
+
+printf '#id = b\n#name = Broken\n#vowels\na 0x905\n#fnt = Arial, 12\n' >"$work/bad.qkt"
+cp "$work/hindi.qkm" "$work/bad.qkm"
+out=$(run "$qlm" compile "$(winpath "$work/bad.qkt")" 2>&1); rc=$?; out=${out//$'\r'/}
+check "a bad source fails" test "$rc" -eq 1
+check "the error names file, line and text" grep -q 'bad.qkt:5: Error: Unrecognized syntax; Line: #fnt = Arial, 12' <<<"$out"
+check "the earlier output stays" cmp -s "$work/bad.qkm" "$work/hindi.qkm"
+
+printf '#vowels\na 0x905\n' >"$work/bare.qkt"
+out=$(run "$qlm" compile "$(winpath "$work/bare.qkt")" -o "$(winpath "$work/elsewhere.qkm")" 2>&1); rc=$?; out=${out//$'\r'/}
+check "-o names the output" test -f "$work/elsewhere.qkm"
+check "missing id is warned about" grep -q 'bare.qkt: warning: the source sets no id' <<<"$out"
+check "missing language is warned about" grep -q 'sets no language' <<<"$out"
+
+out=$(run "$qlm" compile "$(winpath "$work/absent.qkt")" 2>&1); rc=$?; out=${out//$'\r'/}
+check "a missing source fails" test "$rc" -eq 1
+check "and says so" grep -q 'Cannot open the keymap source' <<<"$out"
+
+out=$(run "$qlm" info "$(winpath "$work/bad.qkt")" 2>&1); rc=$?
+check "info on a source is refused" test "$rc" -eq 1
+
+[ "$failures" -eq 0 ]
