@@ -5,6 +5,7 @@
 #pragma once
 
 #include "qlm_api.h"
+#include "translit_context.h"
 
 #if defined(_WIN32)
 using QlmWChar = wchar_t;
@@ -81,3 +82,7 @@ QLM_EXPORT QlmBool QLM_API qlmGetRegistryInt(const char* name, QlmDword* value);
 QLM_EXPORT int QLM_API qlmTxt2Bin(const char* sourcePath, const char* outputPath);
 QLM_EXPORT int QLM_API qlmProcessFile(const char* sourcePath);
 QLM_EXPORT char* QLM_API qlmGetErrorString(char* buffer, int size);
+
+// Conversion of typed input: output receives at most 255 units and a terminator.
+QLM_EXPORT QlmBool QLM_API qlmTranslit(qlm::TranslitContext* context, int* eraseCount, QlmWChar* output,
+                                       QlmDword modifiers);

@@ -1,5 +1,7 @@
 #include "kmap.h"
 
+#include <algorithm>
+
 #include "archive.h"
 #include "load_checks.h"
 #include "loaded_keymaps.h"
@@ -27,11 +29,25 @@ KMap::KMap(const std::string& path) : fileName(path) {
         valid = 0;
         return;
     }
+    buildIndexes();
     // The dictionary connection and the keymap's dictionaryLanguage are set up
     // here by the dictionary service, which this build does not contain yet.
 }
 
 KMap::~KMap() { --g_liveKMaps; }
+
+void KMap::buildIndexes() {
+    for (const auto& [key, entry] : keyTable) {
+        maxKeyLength_ = std::max(maxKeyLength_, key.size());
+        // With the same ordinal twice (only in hand-made files) the first wins.
+        byOrdinal_.emplace(entry.ordinal, &entry);
+    }
+}
+
+const qlm::MappingEntry* KMap::entryByOrdinal(uint32_t ordinal) const {
+    auto it = byOrdinal_.find(ordinal);
+    return it == byOrdinal_.end() ? nullptr : it->second;
+}
 
 int KMap::liveCount() { return g_liveKMaps; }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "kmap_img.h"
 #include "qlm_api.h"
@@ -30,6 +32,23 @@ public:
     // toggle key last matched (its length and first character).
     uint8_t literalToggleLength = 0;
     char literalToggleFirst = 0;
+    // The whole toggle key last matched, so that literal mode can tell a
+    // toggle still arriving from text that merely begins like it.
+    std::string literalToggleKey;
     // ID of the keymap's language in the dictionary's language table; 0 unknown.
     int32_t dictionaryLanguage = 0;
+
+    // Lookups the engine makes for every key typed.
+    const qlm::MappingEntry* findKey(std::string_view key) const {
+        auto it = keyTable.find(key);
+        return it == keyTable.end() ? nullptr : &it->second;
+    }
+    const qlm::MappingEntry* entryByOrdinal(uint32_t ordinal) const;
+    // Length of the longest key: no longer text at the front of the input can match.
+    size_t maxKeyLength() const { return maxKeyLength_; }
+
+private:
+    void buildIndexes();
+    size_t maxKeyLength_ = 0;
+    std::unordered_map<uint32_t, const qlm::MappingEntry*> byOrdinal_;
 };

@@ -151,16 +151,19 @@ void KMapImg::Serialize(Archive& ar) {
     qlm::serializeTable(ar, digitTable, 4 + sizeof(qlm::MappingEntry), [](Archive& a, int32_t& key) { a.i32(key); });
     qlm::serializeTable(ar, formTable, 4 + sizeof(qlm::AlternateForm), [](Archive& a, uint32_t& key) { a.u32(key); });
 
-    // Files from 1.4 on carry four reserved texts and the load requirements.
-    if (!ar.isStoring() && version.compare("1.4") < 0) return;
-    for (int i = 0; i < 4; ++i) {
-        std::string reserved;
-        ar.text(reserved);
+    // Files from 1.4 on carry four reserved texts and the load requirements
+    // (compared byte for byte, so a "1.10" file has the shorter layout).
+    if (ar.isStoring() || version.compare("1.4") >= 0) {
+        for (int i = 0; i < 4; ++i) {
+            std::string reserved;
+            ar.text(reserved);
+        }
+        ar.text(notice);
+        ar.text(platform);
+        ar.text(uniscribe);
     }
-    ar.text(notice);
-    ar.text(platform);
-    ar.text(uniscribe);
 
+    // Both layouts: a keymap that loads must be one that loads again once written.
     if (!ar.isStoring() && ar.ok() && encoding >= kEncodingCount) ar.fail(ArchiveError::BadContent);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,14 @@ class Archive;
 }
 
 class KMapImg;
+
+// Keys are looked up by string_view while matching typed input, without
+// building a string for every length tried.
+struct KeyTextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+};
+using KeyTable = std::unordered_map<std::string, qlm::MappingEntry, KeyTextHash, std::equal_to<>>;
 
 // Run-time class information: name, schema and a way to make an empty instance.
 struct KMapRuntimeClass {
@@ -41,7 +50,7 @@ public:
     // The version text every file is written with.
     static constexpr const char* kFileVersion = "1.5";
 
-    std::unordered_map<std::string, qlm::MappingEntry> keyTable;
+    KeyTable keyTable;
     std::unordered_map<int32_t, qlm::MappingEntry> digitTable;
     std::unordered_map<uint32_t, qlm::AlternateForm> formTable;
     std::string name;

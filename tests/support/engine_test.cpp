@@ -37,9 +37,15 @@ void pointTemporaryDirectoryAt(const std::filesystem::path& tmp) {
 }
 }  // namespace
 
+// Read once, before any test points the temporary directory at its own root.
+const std::filesystem::path& systemTemporaryDirectory() {
+    static const std::filesystem::path path = std::filesystem::temp_directory_path();
+    return path;
+}
+
 void EngineTest::SetUp() {
     std::random_device seed;
-    root = std::filesystem::temp_directory_path() /
+    root = systemTemporaryDirectory() /
            ("qlm-test-" + std::to_string(seed()) + "-" + std::to_string(seed()));
     std::filesystem::create_directories(root / "tmp");
     pointTemporaryDirectoryAt(root / "tmp");

@@ -1,0 +1,60 @@
+#include "typing.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "archive.h"
+#include "compiler.h"
+#include "separators.h"
+#include "transliterator.h"
+#include "utf8.h"
+
+namespace qlm::test {
+
+std::unique_ptr<KMap> keymapFromSource(const std::string& source, const std::string& directory) {
+    KeymapCompiler compiler;
+    std::istringstream in(source);
+    EXPECT_TRUE(compiler.compile(in)) << compiler.errorText();
+    const std::string path = directory + "engine-test.qkm";
+    Archive ar = Archive::storeFile(path);
+    const_cast<KMapImg&>(compiler.keymap()).Serialize(ar);
+    EXPECT_TRUE(ar.finish());
+    return std::unique_ptr<KMap>(KMap::LoadKMap(path.c_str(), true));
+}
+
+TypingSimulator::TypingSimulator(KMap& keymap) : keymap_(keymap) {}
+
+TypingSimulator::~TypingSimulator() { destroyHistory(context_); }
+
+KeyResult TypingSimulator::type(char key, uint32_t modifiers) {
+    appendInput(context_, std::string_view(&key, 1));
+    // As the hook does: a separator ends the word whatever the engine made of it.
+    const bool separator = isSeparatorChar(static_cast<unsigned char>(key)) &&
+                           keymap_.nonSeparators.find(key) == std::string::npos;
+    KeyResult result{};
+    result.converted = transliterate(keymap_, context_, result.erase, result.output, modifiers);
+    if (!result.converted) {
+        screen_.push_back(static_cast<unsigned char>(key));  // let through as typed
+        if (separator) resetContext(context_);
+        return result;
+    }
+    if (result.erase < 0 || static_cast<size_t>(result.erase) > screen_.size()) {
+        erasedTooMuch_ = true;
+        screen_.clear();
+    } else {
+        screen_.resize(screen_.size() - static_cast<size_t>(result.erase));
+    }
+    screen_ += result.output;
+    for (size_t i = 0; i < pendingLength(context_); ++i) screen_.push_back(static_cast<unsigned char>(context_.input[i]));
+    if (separator) resetContext(context_);
+    return result;
+}
+
+void TypingSimulator::typeAll(const std::string& keys) {
+    for (char key : keys) type(key);
+}
+
+std::string utf8(const std::u16string& text) { return utf16ToUtf8(text); }
+
+}  // namespace qlm::test

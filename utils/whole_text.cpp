@@ -1,0 +1,147 @@
+#include "whole_text.h"
+
+#include <cstring>
+
+#include "exports.h"
+#include "separators.h"
+#include "transliterator.h"
+#include "translit_context.h"
+#include "utf8.h"
+
+namespace qlm::utils {
+
+namespace {
+// Whole texts convert through their own context, destroyed with it.
+class OwnContext {
+public:
+    explicit OwnContext(int keymapId) : context_{} { context_.kmapId = keymapId; }
+    ~OwnContext() { destroyHistory(context_); }
+    OwnContext(const OwnContext&) = delete;
+    OwnContext& operator=(const OwnContext&) = delete;
+    TranslitContext& get() { return context_; }
+
+private:
+    TranslitContext context_;
+};
+
+bool schemeIsUnicode(int keymapId) {
+    char scheme[9] = {};
+    if (qlmGetKMapScheme(keymapId, scheme, sizeof scheme) == nullptr) return false;
+    static const char kUnicode[] = "unicode";
+    for (size_t i = 0; i < sizeof kUnicode; ++i) {
+        const char c = (scheme[i] >= 'A' && scheme[i] <= 'Z') ? char(scheme[i] - 'A' + 'a') : scheme[i];
+        if (c != kUnicode[i]) return false;
+    }
+    return true;
+}
+}  // namespace
+
+namespace {
+// A declined character at the front of the pending input, as text: a whole
+// UTF-8 sequence in UTF-8 input, else the byte as the unit it was narrowed from.
+size_t takeDeclined(const TranslitContext& context, InputForm form, std::u16string& output) {
+    const size_t pending = pendingLength(context);
+    const unsigned char lead = static_cast<unsigned char>(context.input[0]);
+    if (form == InputForm::Utf8 && lead >= 0x80) {
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (length <= pending) {
+            const std::u16string decoded = utf8ToUtf16(std::string_view(context.input, length));
+            if (decoded.find(u'\uFFFD') == std::u16string::npos) {
+                output += decoded;
+                return length;
+            }
+        }
+    }
+    output.push_back(static_cast<char16_t>(lead));
+    return 1;
+}
+}  // namespace
+
+void convertWholeText(int keymapId, std::string_view input, InputForm form, std::u16string& output) {
+    output.clear();
+    OwnContext own(keymapId);
+    TranslitContext& context = own.get();
+    size_t position = 0;
+    bool retry = false;
+    QlmWChar step[kMaxCallOutput + 1];
+    for (;;) {
+        const bool inputLeft = position < input.size();
+        if (!inputLeft && pendingLength(context) == 0) return;
+        if (inputLeft) {
+            position += appendInput(context, input.substr(position));
+        } else if (pendingLength(context) == 1 && context.input[0] == '\n') {
+            resetContext(context);  // the line feed appended to the text
+            continue;
+        }
+        int erase = 0;
+        if (qlmTranslit(&context, &erase, step, 0)) {
+            for (const QlmWChar* p = step; *p != 0; ++p) output.push_back(static_cast<char16_t>(*p));
+            retry = false;
+            continue;
+        }
+        if (pendingLength(context) == 1 && context.input[0] == '\n') {
+            resetContext(context);
+            retry = true;
+            continue;
+        }
+        const unsigned char first = static_cast<unsigned char>(context.input[0]);
+        if ((isSeparatorChar(first) && !qlmIsNonSeparator(keymapId, first)) || retry) {
+            dropLeadingChars(context, takeDeclined(context, form, output));
+            resetWord(context);
+            retry = false;
+        } else {
+            retry = true;
+        }
+    }
+}
+
+std::vector<std::string> splitChain(std::string_view chain) {
+    std::vector<std::string> names;
+    size_t pos = 0;
+    while (pos <= chain.size()) {
+        const size_t end = chain.find_first_of(";,", pos);
+        const std::string_view name = chain.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        if (!name.empty()) names.emplace_back(name);
+        if (end == std::string_view::npos) break;
+        pos = end + 1;
+    }
+    return names;
+}
+
+std::string lowByteNarrowing(std::u16string_view text) {
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (char16_t unit : text) narrow.push_back(static_cast<char>(unit & 0xFF));
+    return narrow;
+}
+
+InputForm inputFormOf(int keymapId) { return schemeIsUnicode(keymapId) ? InputForm::Utf8 : InputForm::LowBytes; }
+
+std::string engineInput(std::u16string_view text, InputForm form) {
+    std::string input = form == InputForm::Utf8 ? utf16ToUtf8(text) : lowByteNarrowing(text);
+    input.push_back('\n');
+    return input;
+}
+
+bool convertThroughChain(std::string_view chain, std::u16string_view text, std::u16string& output) {
+    std::string input;
+    InputForm form = InputForm::LowBytes;
+    bool first = true;
+    for (const std::string& name : splitChain(chain)) {
+        const int keymapId = qlmGetKMapID(name.c_str());
+        if (keymapId < 0) return false;
+        if (first) {
+            form = inputFormOf(keymapId);
+            input = engineInput(text, form);
+        }
+        first = false;
+        convertWholeText(keymapId, input, form, output);
+        // The next keymap reads this one's output: UTF-8 of Unicode output,
+        // else the bytes it carries. Its own scheme plays no part.
+        form = qlmGetEncoding(keymapId) != 0 ? InputForm::LowBytes : InputForm::Utf8;
+        input = engineInput(output, form);
+    }
+    return true;
+}
+
+}  // namespace qlm::utils
