@@ -1,0 +1,32 @@
+// The compiled keymap reader on arbitrary bytes. Whatever loads must store and
+// load again to the same bytes: a keymap the engine accepts is one it can write.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "archive.h"
+#include "kmap_img.h"
+
+namespace {
+std::vector<uint8_t> stored(KMapImg& keymap) {
+    qlm::Archive out = qlm::Archive::storeMemory();
+    keymap.Serialize(out);
+    if (!out.ok()) std::abort();
+    return out.bytes();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    qlm::Archive in = qlm::Archive::loadMemory(data, size);
+    KMapImg first;
+    first.Serialize(in);
+    if (!in.ok()) return 0;
+
+    const std::vector<uint8_t> once = stored(first);
+    qlm::Archive again = qlm::Archive::loadMemory(once.data(), once.size());
+    KMapImg second;
+    second.Serialize(again);
+    if (!again.ok()) std::abort();
+    if (stored(second) != once) std::abort();
+    return 0;
+}
