@@ -35,6 +35,21 @@ void printEntries(const std::vector<CatalogueEntry>& entries) {
 }
 }  // namespace
 
+int openCatalogue(const std::optional<std::string>& directory, bool rebuild) {
+    if (directory) {
+        if (!platform::isDirectory(*directory)) return fail(1, "no such directory: " + *directory);
+        if (!catalogue::useDirectory(*directory)) return fail(1, "no compiled keymaps (*.qkm) in " + *directory);
+        return 0;
+    }
+    std::string settingDirectory;
+    if (!settings::readText(settings::kKeymapDirectory, settingDirectory))
+        return fail(1, "the keymap directory is not set (setting \"KMap Data\"); use --keymap-dir DIR");
+    if (rebuild && !qlmWriteKMapSummary(settingDirectory.c_str()))
+        return fail(1, "could not rebuild the catalogue from " + settingDirectory);
+    if (qlmLoadKMaps(nullptr) == 0) return fail(1, "no keymaps could be catalogued from " + settingDirectory);
+    return 0;
+}
+
 int fail(int code, const std::string& message) {
     std::cerr << "qlm: " << message << '\n';
     return code;
@@ -57,22 +72,7 @@ int commandList(const Arguments& args) {
         }
     }
 
-    if (directory) {
-        if (!platform::isDirectory(*directory)) return fail(1, "no such directory: " + *directory);
-        bool found = false;
-        const auto entries = catalogue::scanDirectory(*directory, std::nullopt, &found);
-        if (!found) return fail(1, "no compiled keymaps (*.qkm) in " + *directory);
-        printEntries(entries);
-        return 0;
-    }
-
-    std::string settingDirectory;
-    if (!settings::readText(settings::kKeymapDirectory, settingDirectory))
-        return fail(1, "the keymap directory is not set (setting \"KMap Data\"); use --keymap-dir DIR");
-    if (rebuild && !qlmWriteKMapSummary(settingDirectory.c_str()))
-        return fail(1, "could not rebuild the catalogue from " + settingDirectory);
-    if (qlmLoadKMaps(nullptr) == 0)
-        return fail(1, "no keymaps could be catalogued from " + settingDirectory);
+    if (const int failed = openCatalogue(directory, rebuild)) return failed;
     std::vector<CatalogueEntry> entries;
     for (int id = 0; id < qlmGetKMapCount(); ++id)
         if (const CatalogueEntry* e = catalogue::entry(id)) entries.push_back(*e);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@ using Arguments = std::vector<std::string>;
 int commandList(const Arguments& args);
 int commandCompile(const Arguments& args);
 int commandInfo(const Arguments& args);
+
+int commandTranslit(const Arguments& args);
+
+// Makes the catalogue available: the keymaps of directory (without touching
+// the shared summary file), else those of the keymap directory setting (with
+// rebuild, the summary file is rebuilt first). 0, or the exit code of a failure.
+int openCatalogue(const std::optional<std::string>& directory, bool rebuild);
 
 // Prints "qlm: message" to stderr; returns code.
 int fail(int code, const std::string& message);

@@ -15,6 +15,7 @@ const char* kUsage =
     "  list [--keymap-dir DIR] [--rebuild]   show the catalogue of installed keymaps\n"
     "  compile SOURCE... [-o OUTPUT]         compile keymap sources (.qkt) into .qkm files\n"
     "  info FILE.qkm                         show a compiled keymap's attributes and tables\n"
+    "  translit -k CHAIN [TEXT...]           convert text (or standard input) through keymaps\n"
     "\n"
     "Run 'qlm COMMAND --help' for the options of a command.\n";
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     if (command == "list") return qlm::cli::commandList(args);
     if (command == "compile") return qlm::cli::commandCompile(args);
     if (command == "info") return qlm::cli::commandInfo(args);
+    if (command == "translit") return qlm::cli::commandTranslit(args);
     std::cerr << "qlm: unknown command '" << command << "'\n\n" << kUsage;
     return 2;
 }

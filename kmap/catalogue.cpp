@@ -117,14 +117,16 @@ std::vector<CatalogueEntry> scanDirectory(const std::string& directory, const st
     return entries;
 }
 
-bool rebuild(const std::string& directory) {
+bool useDirectory(const std::string& directory) {
     bool found = false;
     std::vector<CatalogueEntry> scanned = scanDirectory(directory, state().filter, &found);
     if (!found) return false;
     state().entries.clear();
     for (const CatalogueEntry& entry : scanned) state().entries.emplace(entry.keymapId, entry);
-    return writeSummary(state().entries);
+    return true;
 }
+
+bool rebuild(const std::string& directory) { return useDirectory(directory) && writeSummary(state().entries); }
 
 void serializeSummary(Archive& ar, std::map<int32_t, CatalogueEntry>& entries) {
     std::string version = kSummaryVersion;

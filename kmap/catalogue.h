@@ -47,6 +47,11 @@ std::string summaryPath();
 std::vector<CatalogueEntry> scanDirectory(const std::string& directory, const std::optional<std::string>& filter,
                                           bool* found = nullptr);
 
+// Makes the catalogue of this process the keymaps of directory, without
+// writing the summary file that other processes share (tools that look at
+// another directory). False when the directory holds no compiled keymap.
+bool useDirectory(const std::string& directory);
+
 // Rebuilds the catalogue from directory and writes the summary file.
 bool rebuild(const std::string& directory);
 // Stores or loads the summary file's content: the version "1.5", a count, and

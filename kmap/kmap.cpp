@@ -37,11 +37,62 @@ KMap::KMap(const std::string& path) : fileName(path) {
 KMap::~KMap() { --g_liveKMaps; }
 
 void KMap::buildIndexes() {
+    for (const auto& [key, form] : formTable) {
+        const uint32_t ordinal = key >> 16;
+        const uint32_t formClass = key & 0xFF;
+        if (formClass >= 16) continue;  // no such class: never looked up
+        if (ordinal >= formClasses_.size()) formClasses_.resize(ordinal + 1, 0);
+        formClasses_[ordinal] = static_cast<uint16_t>(formClasses_[ordinal] | (1u << formClass));
+    }
+    keyNodes_.clear();
     for (const auto& [key, entry] : keyTable) {
         maxKeyLength_ = std::max(maxKeyLength_, key.size());
         // With the same ordinal twice (only in hand-made files) the first wins.
         byOrdinal_.emplace(entry.ordinal, &entry);
+        if (key.empty()) continue;
+        const unsigned char first = static_cast<unsigned char>(key[0]);
+        if (rootChildren_[first] == 0) {
+            keyNodes_.emplace_back();
+            rootChildren_[first] = static_cast<uint32_t>(keyNodes_.size());
+        }
+        uint32_t node = rootChildren_[first] - 1;
+        for (size_t i = 1; i < key.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(key[i]);
+            auto& children = keyNodes_[node].children;
+            auto it = std::lower_bound(children.begin(), children.end(), std::make_pair(c, uint32_t{0}));
+            if (it != children.end() && it->first == c) {
+                node = it->second;
+                continue;
+            }
+            const uint32_t created = static_cast<uint32_t>(keyNodes_.size());
+            children.insert(it, {c, created});
+            keyNodes_.emplace_back();  // may move the vector: children is not used after this
+            node = created;
+        }
+        keyNodes_[node].entry = &entry;
     }
+}
+
+const qlm::MappingEntry* KMap::longestKeyAt(std::string_view input, size_t& keyLength) const {
+    keyLength = 0;
+    if (input.empty()) return nullptr;
+    uint32_t index = rootChildren_[static_cast<unsigned char>(input[0])];
+    if (index == 0) return nullptr;
+    const qlm::MappingEntry* found = nullptr;
+    uint32_t node = index - 1;
+    for (size_t i = 1;; ++i) {
+        if (keyNodes_[node].entry != nullptr) {
+            found = keyNodes_[node].entry;
+            keyLength = i;
+        }
+        if (i == input.size()) break;
+        const auto& children = keyNodes_[node].children;
+        const unsigned char c = static_cast<unsigned char>(input[i]);
+        auto it = std::lower_bound(children.begin(), children.end(), std::make_pair(c, uint32_t{0}));
+        if (it == children.end() || it->first != c) break;
+        node = it->second;
+    }
+    return found;
 }
 
 const qlm::MappingEntry* KMap::entryByOrdinal(uint32_t ordinal) const {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "kmap_img.h"
 #include "qlm_api.h"
@@ -43,12 +45,30 @@ public:
         auto it = keyTable.find(key);
         return it == keyTable.end() ? nullptr : &it->second;
     }
+    // The longest key at the front of input; its length goes to keyLength.
+    const qlm::MappingEntry* longestKeyAt(std::string_view input, size_t& keyLength) const;
     const qlm::MappingEntry* entryByOrdinal(uint32_t ordinal) const;
+    // findForm, answered at once for the many entries without a form of that class.
+    const qlm::AlternateForm* formFor(uint32_t ordinal, std::string_view selectors, uint8_t formClass) const {
+        const uint32_t slot = ordinal & 0xFFFF;
+        if (slot >= formClasses_.size() || formClass >= 16 || (formClasses_[slot] & (1u << formClass)) == 0)
+            return nullptr;
+        return findForm(ordinal, selectors, formClass);
+    }
     // Length of the longest key: no longer text at the front of the input can match.
     size_t maxKeyLength() const { return maxKeyLength_; }
 
 private:
     void buildIndexes();
+    // Keys as a trie, so that finding the longest key at the front of the
+    // input costs one step per character of that key.
+    struct KeyNode {
+        const qlm::MappingEntry* entry = nullptr;
+        std::vector<std::pair<unsigned char, uint32_t>> children;  // sorted by character
+    };
+    std::vector<KeyNode> keyNodes_;
+    uint32_t rootChildren_[256] = {};  // node index + 1 for each first character, 0 none
     size_t maxKeyLength_ = 0;
+    std::vector<uint16_t> formClasses_;  // by ordinal: a bit for each class it has a form of
     std::unordered_map<uint32_t, const qlm::MappingEntry*> byOrdinal_;
 };

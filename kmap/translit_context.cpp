@@ -56,9 +56,10 @@ void destroyHistory(TranslitContext& context) {
 #endif
 
 size_t pendingLength(const TranslitContext& context) {
-    const size_t stored = context.inputLength > 0 ? static_cast<size_t>(context.inputLength) : 0;
-    const size_t terminated = strnlen(context.input, kInputCapacity);
-    return std::min({stored, terminated, kInputCapacity});
+    // Within the buffer whatever the caller stored: everything before this
+    // length is readable, terminated or not.
+    if (context.inputLength <= 0) return 0;
+    return std::min(static_cast<size_t>(context.inputLength), kInputCapacity);
 }
 
 void resetWord(TranslitContext& context) {

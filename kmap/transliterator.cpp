@@ -29,7 +29,11 @@ constexpr char16_t kNotStandalone = 0xFFFF;
 constexpr size_t kRoomForOneKey = 3 * kOutputUnits;
 
 // Tags hold at most 7 letters; the eighth byte is the terminator whatever it holds.
-size_t tagLength(const char* tag) { return strnlen(tag, 7); }
+size_t tagLength(const char* tag) {
+    size_t n = 0;
+    while (n < 7 && tag[n] != '\0') ++n;
+    return n;
+}
 bool tagHas(const char* tag, char c) { return c != '\0' && std::memchr(tag, c, tagLength(tag)) != nullptr; }
 bool tagStartsWith(const char* tag, char c) { return tagLength(tag) > 0 && tag[0] == c; }
 std::string_view tagText(const char* tag) { return std::string_view(tag, tagLength(tag)); }
@@ -43,9 +47,24 @@ HistoryEntry makeEntry(uint32_t ordinal, uint32_t section, std::u16string_view o
     return entry;
 }
 
-HistoryEntry entryFor(const MappingEntry& e) { return makeEntry(e.ordinal, e.section, outputOf(e), e.tag); }
+// The records share the layout of their output and tag fields: copied whole.
+HistoryEntry entryFor(const MappingEntry& e) {
+    HistoryEntry entry;
+    entry.ordinal = e.ordinal;
+    entry.section = e.section;
+    std::memcpy(entry.output, e.output, sizeof entry.output);
+    std::memcpy(entry.tag, e.tag, sizeof entry.tag);
+    entry.tag[7] = '\0';
+    return entry;
+}
 HistoryEntry entryFor(const MappingEntry& e, const AlternateForm& form) {
-    return makeEntry(e.ordinal, e.section, outputOf(form), form.tag);
+    HistoryEntry entry;
+    entry.ordinal = e.ordinal;
+    entry.section = e.section;
+    std::memcpy(entry.output, form.output, sizeof entry.output);
+    std::memcpy(entry.tag, form.tag, sizeof entry.tag);
+    entry.tag[7] = '\0';
+    return entry;
 }
 
 struct StepResult {
@@ -66,7 +85,7 @@ private:
     StepResult wordEnd(const AlternateForm& finalForm);
     bool waitsForLongerKey(const MappingEntry& e, std::string_view rest) const;
     const AlternateForm* formOf(uint32_t ordinal, uint8_t formClass) const {
-        return km_.findForm(ordinal, prevTag_, formClass);
+        return km_.formFor(ordinal, prevTag_, formClass);
     }
     const AlternateForm* finalFormOfPrevious(std::string_view selectors) const;
     bool isToggle(std::string_view key) const;
@@ -86,7 +105,7 @@ private:
     HistoryEntry p_{};  // the last history entry
     uint32_t prevOrdinal_ = 0;
     int prevLength_ = 0;
-    std::string prevTag_;
+    std::string_view prevTag_;  // within p_
     bool atWordStart_ = true;
     bool prevAtWordStart_ = true;
     bool prevIsConsonant_ = false;
@@ -94,16 +113,17 @@ private:
 
 const AlternateForm* KeyStep::finalFormOfPrevious(std::string_view selectors) const {
     if (prevAtWordStart_)
-        if (const AlternateForm* f = km_.findForm(prevOrdinal_, selectors, 13)) return f;
-    return km_.findForm(prevOrdinal_, selectors, 9);
+        if (const AlternateForm* f = km_.formFor(prevOrdinal_, selectors, 13)) return f;
+    return km_.formFor(prevOrdinal_, selectors, 9);
 }
 
 bool KeyStep::waitsForLongerKey(const MappingEntry& e, std::string_view rest) const {
     const char* list = e.continuations;
     const char* end = e.continuations + sizeof e.continuations;
     while (list < end && *list != '\0') {
-        const size_t length = strnlen(list, static_cast<size_t>(end - list));
-        if (rest.size() <= length && std::string_view(list, length).substr(0, rest.size()) == rest) return true;
+        size_t length = 0;
+        while (list + length < end && list[length] != '\0') ++length;
+        if (rest.size() <= length && std::string_view(list, rest.size()) == rest) return true;
         list += length + 1;
     }
     return false;
@@ -121,7 +141,7 @@ StepResult KeyStep::run() {
     if (history) p_ = history->last();
     prevOrdinal_ = p_.ordinal;
     prevLength_ = static_cast<int>(outputOf(p_).size());
-    prevTag_ = std::string(tagText(p_.tag));
+    prevTag_ = tagText(p_.tag);
     atWordStart_ = size == 0 || tagHas(p_.tag, 'w');
     const HistoryEntry beforeP = history ? history->at(static_cast<ptrdiff_t>(size) - 2) : HistoryEntry{};
     prevAtWordStart_ = size <= 1 || (beforeP.ordinal != 0 && tagHas(beforeP.tag, 'w'));
@@ -131,15 +151,13 @@ StepResult KeyStep::run() {
     // when the previous key has a word-final form.
     const unsigned char first = static_cast<unsigned char>(input[0]);
     const bool endsWord = isSeparatorChar(first) && km_.nonSeparators.find(input[0]) == std::string::npos;
-    const MappingEntry* e = nullptr;
-    size_t keyLength = std::min(length, km_.maxKeyLength());
-    if (endsWord) {
-        if (const AlternateForm* f = finalFormOfPrevious(tagText(beforeP.tag))) {
-            if (length > keyLength || km_.findKey(input) == nullptr) return wordEnd(*f);
-        }
+    size_t keyLength = 0;
+    const MappingEntry* e = km_.longestKeyAt(input, keyLength);
+    // Unless the whole input is a key, a word-final form of the previous key
+    // comes before any shorter key.
+    if (endsWord && !(e != nullptr && keyLength == length)) {
+        if (const AlternateForm* f = finalFormOfPrevious(tagText(beforeP.tag))) return wordEnd(*f);
     }
-    for (; keyLength > 0; --keyLength)
-        if ((e = km_.findKey(input.substr(0, keyLength))) != nullptr) break;
     if (e == nullptr) return {};
     if (waitsForLongerKey(*e, input.substr(keyLength))) return {};
 
@@ -224,7 +242,7 @@ StepResult KeyStep::run() {
         const AlternateForm signForm = *sign;
         const std::u16string signOutput = outputOf(signForm);
         if (signClass == 1 && !signOutput.empty()) {
-            if (const AlternateForm* f = km_.findForm(prevOrdinal_, tagText(signForm.tag), 5)) {
+            if (const AlternateForm* f = km_.formFor(prevOrdinal_, tagText(signForm.tag), 5)) {
                 n_ += prevLength_;
                 o_ += outputOf(*f);
                 h.replaceOutput(h.size() - 1, outputOf(*f));
@@ -239,7 +257,7 @@ StepResult KeyStep::run() {
             for (size_t i = runStart; i < runEnd; ++i) n_ += static_cast<int>(outputOf(h.at(i)).size());
             if (runStart < runEnd) {
                 const HistoryEntry runFirst = h.at(static_cast<ptrdiff_t>(runStart));
-                if (const AlternateForm* f = km_.findForm(runFirst.ordinal, tagText(signForm.tag), 5)) {
+                if (const AlternateForm* f = km_.formFor(runFirst.ordinal, tagText(signForm.tag), 5)) {
                     o_ += outputOf(*f);
                     // The run's own first entry takes the form: an earlier
                     // entry of the same key elsewhere in the word is not on
@@ -371,8 +389,8 @@ StepResult KeyStep::wordEnd(const AlternateForm& finalForm) {
             if (!tagStartsWith(entry.tag, 's')) {
                 const HistoryEntry before = h.at(i - 1);
                 const bool beforeAtWordStart = i == 0 || tagHas(before.tag, 'w');
-                const AlternateForm* form = beforeAtWordStart ? km_.findForm(entry.ordinal, "", 13) : nullptr;
-                if (form == nullptr) form = km_.findForm(entry.ordinal, "", 9);
+                const AlternateForm* form = beforeAtWordStart ? km_.formFor(entry.ordinal, "", 13) : nullptr;
+                if (form == nullptr) form = km_.formFor(entry.ordinal, "", 9);
                 if (form == nullptr || !tagHas(form->tag, 's')) break;
                 working = *form;
             }

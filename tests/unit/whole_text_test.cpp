@@ -1,0 +1,113 @@
+// Whole texts through one keymap and through chains of keymaps.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "compiler.h"
+#include "engine_test.h"
+#include "exports.h"
+#include "utf8.h"
+#include "whole_text.h"
+
+namespace qlm::utils {
+namespace {
+
+class WholeTextTest : public test::EngineTest {
+protected:
+    // Compiles the sources into a keymap directory and catalogues it.
+    void install(const std::vector<std::string>& sources) {
+        const std::string keymaps = dir("keymaps");
+        int n = 0;
+        for (const std::string& source : sources) {
+            const std::string path = keymaps + "k" + std::to_string(n++) + ".qkt";
+            std::ofstream(path, std::ios::binary) << source;
+            ASSERT_EQ(qlmProcessFile(path.c_str()), 1) << processCompiler().errorText();
+        }
+        ASSERT_TRUE(qlmWriteKMapSummary(keymaps.c_str()));
+    }
+    std::string convert(const std::string& chain, const std::u16string& text) {
+        std::u16string out;
+        EXPECT_TRUE(convertThroughChain(chain, text, out));
+        return utf16ToUtf8(out);
+    }
+};
+
+const char* kHindi =
+    "#id = hi\n#language = Hindi\n#scheme = itrans\n#virama = 0x94D, normal\n"
+    "#vowels\na 0x905 ''\naa 0x906 0x93E\ni 0x907 0x93F\n#consonants\nk 0x915\nkh 0x916\nm 0x92E\n";
+
+TEST_F(WholeTextTest, WordsSeparatorsAndDeclinedCharacters) {
+    install({kHindi});
+    struct Case {
+        const char16_t* text;
+        const char* converted;
+    };
+    const Case cases[] = {
+        {u"kaa", "का"},
+        {u"kaa kii", "का किइ"},       // ii is no key: a sign, then a vowel after the sign
+        {u"ki ma", "कि म"},
+        {u"123", "123"},               // digits are no keys: each comes back after two attempts
+        {u"k1m", "क1म"},
+        {u"ka\n", "क\n"},              // the caller's own line feed stays; the appended one goes
+        {u"\n\n", "\n\n"},
+        {u"", ""},
+        {u"q?!", "q?!"},
+        {u"q\u00E9", "q\u00E9"},       // a byte above 0x7F comes back as the character it was
+    };
+    for (const Case& c : cases) EXPECT_EQ(convert("hi", c.text), c.converted) << utf16ToUtf8(c.text);
+}
+
+TEST_F(WholeTextTest, LongTextsConvertWithoutLoss) {
+    install({kHindi});
+    std::u16string text;
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) {
+        text += u"kaa mi ";
+        expected += "का मि ";
+    }
+    EXPECT_EQ(convert("hi", text), expected);
+    // One word longer than the engine's input buffer.
+    std::u16string word;
+    std::string wordExpected;
+    for (int i = 0; i < 1000; ++i) {
+        word += u"ka";
+        wordExpected += "क";
+    }
+    EXPECT_EQ(convert("hi", word), wordExpected);
+}
+
+TEST_F(WholeTextTest, ChainsFeedEachKeymapTheOutputOfTheOneBefore) {
+    // The second keymap reads UTF-8 (its keys are the UTF-8 bytes of Devanagari).
+    const char* toLatin =
+        "#id = back\n#language = Latin\n#scheme = unicode\n#others\n\\x915 'K'\n\\x92E 'M'\n\\x93E 'aa'\n";
+    const char* narrow = "#id = narrow\n#language = Test\n#encoding = ascii\n#others\nk 'Q'\nQ 'z'\n";
+    install({kHindi, toLatin, narrow});
+    EXPECT_EQ(convert("hi;back", u"kaa ma"), "Kaa M");
+    EXPECT_EQ(convert("hi,back", u"kaa"), "Kaa");
+    EXPECT_EQ(convert(";;hi;;", u"kaa"), "का") << "empty names are skipped";
+    EXPECT_EQ(convert("narrow;narrow", u"k"), "z") << "non-Unicode output goes on as bytes";
+
+    std::u16string out = u"untouched";
+    EXPECT_TRUE(convertThroughChain("", u"kaa", out));
+    EXPECT_EQ(out, u"untouched");
+    EXPECT_FALSE(convertThroughChain("hi;nothere", u"kaa", out));
+    EXPECT_EQ(utf16ToUtf8(out), "का") << "the output of the keymaps before the unknown one";
+    out = u"untouched";
+    EXPECT_FALSE(convertThroughChain("nothere;hi", u"kaa", out));
+    EXPECT_EQ(out, u"untouched");
+}
+
+TEST_F(WholeTextTest, Utf8InputComesBackWholeWhenDeclined) {
+    install({"#id = u\n#language = Test\n#scheme = unicode\n#others\nx 'y'\n"});
+    EXPECT_EQ(convert("u", u"x\u0915x\U0001F600"), "y\u0915y\U0001F600");
+}
+
+TEST_F(WholeTextTest, InputFormsOfTheFirstKeymap) {
+    EXPECT_EQ(lowByteNarrowing(u"A\u0915\u00E9"), std::string("A\x15\xE9"));
+    EXPECT_EQ(engineInput(u"k\u0915", InputForm::Utf8), "k\xE0\xA4\x95\n");
+    EXPECT_EQ(engineInput(u"k", InputForm::LowBytes), "k\n");
+    EXPECT_EQ(splitChain("a;b,,c;"), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+}  // namespace
+}  // namespace qlm::utils
