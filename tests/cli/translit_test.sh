@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# qlm translit as users run it, natively and under Wine, with the same
+# expected output: EMULATOR QLM KEYMAP_SOURCE
+set -u
+emulator=$1 qlm=$2 source=$3
+run() { if [ -n "$emulator" ]; then "$emulator" "$@"; else "$@"; fi; }
+winpath() { if [ -n "$emulator" ]; then winepath -w "$1" 2>/dev/null; else printf '%s' "$1"; fi; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QUILMAR_REGISTRY="$work/settings.reg"
+[ -n "$emulator" ] || { mkdir -p "$work/tmp"; export TMPDIR="$work/tmp"; }
+mkdir -p "$work/keymaps"
+failures=0
+check() {
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+same() { [ "$1" = "$2" ] || { printf '  got:      %s\n  expected: %s\n' "$1" "$2"; return 1; }; }
+
+run "$qlm" compile "$(winpath "$source")" -o "$(winpath "$work/keymaps/deva.qkm")" >/dev/null 2>&1 ||
+  { echo "FAILED: compiling $source"; exit 1; }
+dir=$(winpath "$work/keymaps")
+
+out=$(run "$qlm" translit --keymap-dir "$dir" -k bench-deva namaste duniyaa. bhaarata kShatriya 2>&1); rc=$?
+out=${out//$'\r'/}
+check "arguments exit 0" test "$rc" -eq 0
+check "arguments convert as one line" same "$out" "नमस्ते दुनिया। भारत क्षत्रिय"
+
+printf 'shrii raama\n\nkaa 123 xyz\n' >"$work/in.txt"
+out=$(run "$qlm" translit --keymap-dir "$dir" -k bench-deva <"$work/in.txt" 2>&1); rc=$?
+out=${out//$'\r'/}
+check "standard input exits 0" test "$rc" -eq 0
+check "one output line per input line" same "$out" $'श्री राम\n\nका 123 क्ष्यz'
+
+# Script text and bytes that are no UTF-8 pass through unchanged.
+printf 'ka \xe0\xa4\x95 \xff ga\n' >"$work/mixed.txt"
+run "$qlm" translit --keymap-dir "$dir" -k bench-deva <"$work/mixed.txt" >"$work/mixed.out" 2>&1
+tr -d '\r' <"$work/mixed.out" >"$work/mixed.lf"
+printf '\xe0\xa4\x95 \xe0\xa4\x95 \xff \xe0\xa4\x97\n' >"$work/mixed.expected"
+check "foreign text and invalid bytes are kept" cmp -s "$work/mixed.lf" "$work/mixed.expected"
+
+out=$(run "$qlm" translit --keymap-dir "$dir" -k nosuch ka 2>&1); rc=$?
+check "an unknown keymap fails" test "$rc" -eq 1
+check "and names it" grep -q "no keymap with the string ID 'nosuch'" <<<"$out"
+
+[ "$failures" -eq 0 ]
