@@ -16,6 +16,7 @@ int commandCompile(const Arguments& args);
 int commandInfo(const Arguments& args);
 
 int commandTranslit(const Arguments& args);
+int commandChart(const Arguments& args);
 
 // Makes the catalogue available: the keymaps of directory (without touching
 // the shared summary file), else those of the keymap directory setting (with

@@ -16,6 +16,7 @@ const char* kUsage =
     "  compile SOURCE... [-o OUTPUT]         compile keymap sources (.qkt) into .qkm files\n"
     "  info FILE.qkm                         show a compiled keymap's attributes and tables\n"
     "  translit -k CHAIN [TEXT...]           convert text (or standard input) through keymaps\n"
+    "  chart KEYMAP [--html] [-o FILE]       which keys produce which letters\n"
     "\n"
     "Run 'qlm COMMAND --help' for the options of a command.\n";
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     if (command == "compile") return qlm::cli::commandCompile(args);
     if (command == "info") return qlm::cli::commandInfo(args);
     if (command == "translit") return qlm::cli::commandTranslit(args);
+    if (command == "chart") return qlm::cli::commandChart(args);
     std::cerr << "qlm: unknown command '" << command << "'\n\n" << kUsage;
     return 2;
 }

@@ -19,11 +19,12 @@ ctest --test-dir build/native-asan -j"$jobs" --output-on-failure
 echo "== tier 2: Windows build under Wine"
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/windows -j"$jobs"
 # shellcheck source=scripts/wine-env.sh
 . "$repo/scripts/wine-env.sh"
 wine_up
 trap wine_down EXIT
+# Wine is up first: the build compiles the shipped keymaps with qlm.exe.
+cmake --build build/windows -j"$jobs"
 ctest --test-dir build/windows -j"$jobs" --output-on-failure
 
 echo "== all tests passed"

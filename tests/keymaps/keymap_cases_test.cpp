@@ -66,8 +66,17 @@ TEST_P(KeymapCases, TypeAsWritten) {
     KeymapCompiler compiler;
     ASSERT_TRUE(compiler.compileFile(source, keymaps + GetParam() + ".qkm"))
         << source << ":" << compiler.failedLine() << ": " << compiler.errorText();
+    // Whole-text conversion finds keymaps through the catalogue, which takes
+    // only keymaps with a language; the metaphone keymap has none and is
+    // loaded directly, as the dictionary loads it.
     ASSERT_TRUE(catalogue::useDirectory(keymaps));
-    KMap* keymap = catalogue::resolve(0);
+    const bool catalogued = catalogue::count() == 1;
+    std::unique_ptr<KMap> unregistered;
+    KMap* keymap = catalogued ? catalogue::resolve(0) : nullptr;
+    if (keymap == nullptr) {
+        unregistered.reset(KMap::LoadKMap((keymaps + GetParam() + ".qkm").c_str(), true));
+        keymap = unregistered.get();
+    }
     ASSERT_NE(keymap, nullptr);
     EXPECT_TRUE(messages.empty()) << "compiling or loading showed: " << ::testing::PrintToString(messageTexts());
 
@@ -76,6 +85,7 @@ TEST_P(KeymapCases, TypeAsWritten) {
     for (const Case& c : cases) {
         const std::string where = GetParam() + ".qkt:" + std::to_string(c.line) + ": ";
         if (c.kind == "test") {
+            ASSERT_TRUE(catalogued) << where << "a keymap with typing cases needs a language";
             std::u16string whole;
             const std::u16string keys = utf8ToUtf16(c.left);
             utils::convertWholeText(0, utils::engineInput(keys, utils::inputFormOf(0)), utils::inputFormOf(0), whole);
