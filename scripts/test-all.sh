@@ -2,7 +2,9 @@
 # Builds and runs every test:
 #   tier 1  the portable core natively, with AddressSanitizer and UBSan;
 #   tier 2  the same tests plus the Windows-only ones, cross-compiled with
-#           mingw-w64 and run under Wine (headless, own Xvfb and prefix).
+#           mingw-w64 and run under Wine (headless, own Xvfb and prefix);
+#   then a short run of each fuzz target, so that they keep building and
+#   the seed corpora keep passing.
 # Installs what it needs first. Exits non-zero when anything fails.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -26,5 +28,10 @@ trap wine_down EXIT
 # Wine is up first: the build compiles the shipped keymaps with qlm.exe.
 cmake --build build/windows -j"$jobs"
 ctest --test-dir build/windows -j"$jobs" --output-on-failure
+
+echo "== fuzz targets: a short run of each (scripts/fuzz.sh SECONDS for longer)"
+wine_down
+trap - EXIT
+"$repo/scripts/fuzz.sh" 10
 
 echo "== all tests passed"
