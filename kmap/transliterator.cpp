@@ -42,7 +42,8 @@ HistoryEntry makeEntry(uint32_t ordinal, uint32_t section, std::u16string_view o
     HistoryEntry entry{};
     entry.ordinal = ordinal;
     entry.section = section;
-    setOutputOf(entry, output);
+    const size_t units = std::min(output.size(), kOutputUnits);
+    std::memcpy(entry.output, output.data(), units * sizeof(char16_t));
     std::memcpy(entry.tag, tag, tagLength(tag));
     return entry;
 }
