@@ -3,22 +3,7 @@
 # Wine for the Windows build) QLM FIXTURE_DIR
 set -u
 emulator=$1 qlm=$2 fixtures=$3
-# Output is captured without a pipe so that $? is qlm's own exit code; Windows
-# line ends are dropped afterwards.
-run() { if [ -n "$emulator" ]; then "$emulator" "$@"; else "$@"; fi; }
-winpath() { if [ -n "$emulator" ]; then winepath -w "$1" 2>/dev/null; else printf '%s' "$1"; fi; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export QUILMAR_REGISTRY="$work/settings.reg"
-# Natively the summary file goes below TMPDIR. Not under Wine: wineserver keeps
-# its socket below TMPDIR, and the Windows side has its own temporary directory.
-[ -n "$emulator" ] || { mkdir -p "$work/tmp"; export TMPDIR="$work/tmp"; }
-failures=0
-check() {
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/common.sh"
 
 cp "$fixtures/sources/small_hindi.qkt" "$work/hindi.qkt"
 out=$(run "$qlm" compile "$(winpath "$work/hindi.qkt")" 2>&1); rc=$?; out=${out//$'\r'/}

@@ -3,19 +3,8 @@
 # expected output: EMULATOR QLM KEYMAP_SOURCE
 set -u
 emulator=$1 qlm=$2 source=$3
-run() { if [ -n "$emulator" ]; then "$emulator" "$@"; else "$@"; fi; }
-winpath() { if [ -n "$emulator" ]; then winepath -w "$1" 2>/dev/null; else printf '%s' "$1"; fi; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export QUILMAR_REGISTRY="$work/settings.reg"
-[ -n "$emulator" ] || { mkdir -p "$work/tmp"; export TMPDIR="$work/tmp"; }
+. "$(dirname "$0")/common.sh"
 mkdir -p "$work/keymaps"
-failures=0
-check() {
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
 same() { [ "$1" = "$2" ] || { printf '  got:      %s\n  expected: %s\n' "$1" "$2"; return 1; }; }
 
 run "$qlm" compile "$(winpath "$source")" -o "$(winpath "$work/keymaps/deva.qkm")" >/dev/null 2>&1 ||
