@@ -77,6 +77,12 @@ void convertWholeText(int keymapId, std::string_view input, InputForm form, std:
         if (qlmTranslit(&context, &erase, step, 0)) {
             for (const QlmWChar* p = step; *p != 0; ++p) output.push_back(static_cast<char16_t>(*p));
             retry = false;
+            // A word ending at the very end of the text ends at the line feed
+            // appended to it, which the engine then writes after the word's
+            // final form: that line feed is no part of the text.
+            const bool finalLineFeedTaken = position >= input.size() && pendingLength(context) == 0 &&
+                                            !input.empty() && input.back() == '\n';
+            if (finalLineFeedTaken && !output.empty() && output.back() == u'\n') output.pop_back();
             continue;
         }
         if (pendingLength(context) == 1 && context.input[0] == '\n') {

@@ -34,7 +34,8 @@ protected:
 
 const char* kHindi =
     "#id = hi\n#language = Hindi\n#scheme = itrans\n#virama = 0x94D, normal\n"
-    "#vowels\na 0x905 ''\naa 0x906 0x93E\ni 0x907 0x93F\n#consonants\nk 0x915\nkh 0x916\nm 0x92E\n";
+    "#vowels\na 0x905 ''\naa 0x906 0x93E\ni 0x907 0x93F\n#consonants\nk 0x915\nkh 0x916\nm 0x92E\n"
+    "s 0x938 0x938,0x94D [W]0x938,0x94D\n";
 
 TEST_F(WholeTextTest, WordsSeparatorsAndDeclinedCharacters) {
     install({kHindi});
@@ -53,6 +54,9 @@ TEST_F(WholeTextTest, WordsSeparatorsAndDeclinedCharacters) {
         {u"", ""},
         {u"q?!", "q?!"},
         {u"q\u00E9", "q\u00E9"},       // a byte above 0x7F comes back as the character it was
+        {u"kaas", "कास्"},             // the word-final form at the end of the text...
+        {u"kaas\n", "कास्\n"},        // ... with the caller's line feed kept
+        {u"kaas kaas", "कास् कास्"},
     };
     for (const Case& c : cases) EXPECT_EQ(convert("hi", c.text), c.converted) << utf16ToUtf8(c.text);
 }
