@@ -120,6 +120,10 @@ std::string formsText(const Row& row) {
     return text;
 }
 
+bool anyForms(const std::vector<Row>& rows) {
+    return std::any_of(rows.begin(), rows.end(), [](const Row& row) { return !row.forms.empty(); });
+}
+
 struct Section {
     const char* title;
     uint32_t number;
@@ -132,14 +136,16 @@ void printText(const KMap& keymap, std::ostream& out) {
         const std::vector<Row> rows = rowsOf(keymap, section.number);
         if (rows.empty()) continue;
         out << '\n' << section.title << "\n\n";
-        Table table(section.number == 1 ? std::vector<std::string>{"Keys", "Letter", "Sign", "Other forms"}
-                                         : std::vector<std::string>{"Keys", "Output", "Other forms"});
+        const bool forms = anyForms(rows);
+        std::vector<std::string> headings = {"Keys", section.number == 1 ? "Letter" : "Output"};
+        if (section.number == 1) headings.push_back("Sign");
+        if (forms) headings.push_back("Other forms");
+        Table table(headings);
         for (const Row& row : rows) {
-            if (section.number == 1)
-                table.add({joined(row.keys), describeOutput(row.output), row.sign.empty() ? "-" : utf16ToUtf8(row.sign),
-                           formsText(row)});
-            else
-                table.add({joined(row.keys), describeOutput(row.output), formsText(row)});
+            std::vector<std::string> cells = {joined(row.keys), describeOutput(row.output)};
+            if (section.number == 1) cells.push_back(row.sign.empty() ? "-" : utf16ToUtf8(row.sign));
+            if (forms) cells.push_back(formsText(row));
+            table.add(cells);
         }
         table.print(out);
     }
@@ -191,15 +197,20 @@ void printHtml(const KMap& keymap, std::ostream& out) {
     for (const Section& section : kSections) {
         const std::vector<Row> rows = rowsOf(keymap, section.number);
         if (rows.empty()) continue;
+        const bool forms = anyForms(rows);
         out << "<h2>" << section.title << "</h2>\n<table>\n<tr><th>Keys</th><th>"
-            << (section.number == 1 ? "Letter</th><th>Sign" : "Output") << "</th><th>Other forms</th></tr>\n";
+            << (section.number == 1 ? "Letter</th><th>Sign" : "Output") << "</th>"
+            << (forms ? "<th>Other forms</th>" : "") << "</tr>\n";
         for (const Row& row : rows) {
             out << "<tr><td class=\"keys\">" << html(joined(row.keys)) << "</td>" << cell(row.output);
             if (section.number == 1) out << (row.sign.empty() ? "<td>-</td>" : cell(row.sign));
-            out << "<td>";
-            for (const auto& [what, output] : row.forms)
-                out << html(what) << ": <span class=\"script\">" << html(describeOutput(output)) << "</span><br>";
-            out << "</td></tr>\n";
+            if (forms) {
+                out << "<td>";
+                for (const auto& [what, output] : row.forms)
+                    out << html(what) << ": <span class=\"script\">" << html(describeOutput(output)) << "</span><br>";
+                out << "</td>";
+            }
+            out << "</tr>\n";
         }
         out << "</table>\n";
     }

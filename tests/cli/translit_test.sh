@@ -33,4 +33,12 @@ out=$(run "$qlm" translit --keymap-dir "$dir" -k nosuch ka 2>&1); rc=$?
 check "an unknown keymap fails" test "$rc" -eq 1
 check "and names it" grep -q "no keymap with the string ID 'nosuch'" <<<"$out"
 
+out=$(run "$qlm" chart "$(winpath "$work/keymaps/deva.qkm")" 2>&1); rc=$?; out=${out//$'\r'/}
+check "chart exits 0" test "$rc" -eq 0
+check "chart groups keys of the same letter with its sign" grep -qE '^aa, A +आ +ा' <<<"$out"
+check "chart lists the consonants" grep -qE '^kh +ख' <<<"$out"
+run "$qlm" chart --keymap-dir "$dir" bench-deva --html -o "$(winpath "$work/chart.html")" >/dev/null 2>&1
+check "HTML chart written by string ID" grep -q '<h2>Consonants</h2>' "$work/chart.html"
+check "HTML chart shows letters with their code points" grep -q 'क</span> <span class="code">0915' "$work/chart.html"
+
 [ "$failures" -eq 0 ]
