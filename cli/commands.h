@@ -17,6 +17,7 @@ int commandInfo(const Arguments& args);
 
 int commandTranslit(const Arguments& args);
 int commandChart(const Arguments& args);
+int commandDict(const Arguments& args);
 
 // Makes the catalogue available: the keymaps of directory (without touching
 // the shared summary file), else those of the keymap directory setting (with

@@ -17,6 +17,7 @@ const char* kUsage =
     "  info FILE.qkm                         show a compiled keymap's attributes and tables\n"
     "  translit -k CHAIN [TEXT...]           convert text (or standard input) through keymaps\n"
     "  chart KEYMAP [--html] [-o FILE]       which keys produce which letters\n"
+    "  dict SUBCOMMAND                       the word dictionary: init, import, check, suggest, alternates\n"
     "\n"
     "Run 'qlm COMMAND --help' for the options of a command.\n";
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     if (command == "info") return qlm::cli::commandInfo(args);
     if (command == "translit") return qlm::cli::commandTranslit(args);
     if (command == "chart") return qlm::cli::commandChart(args);
+    if (command == "dict") return qlm::cli::commandDict(args);
     std::cerr << "qlm: unknown command '" << command << "'\n\n" << kUsage;
     return 2;
 }

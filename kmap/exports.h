@@ -86,3 +86,11 @@ QLM_EXPORT char* QLM_API qlmGetErrorString(char* buffer, int size);
 // Conversion of typed input: output receives at most 255 units and a terminator.
 QLM_EXPORT QlmBool QLM_API qlmTranslit(qlm::TranslitContext* context, int* eraseCount, QlmWChar* output,
                                        QlmDword modifiers);
+
+// Dictionary. qlmAddToDictionary imports a word list (.qkd): false with the
+// reason in qlmGetErrorString. qlmGetAlternates writes the other keys of the
+// keymap with the key's output, each followed by a space, and returns their number.
+QLM_EXPORT QlmBool QLM_API qlmAddToDictionary(const char* path, int* added, int* duplicates);
+QLM_EXPORT int QLM_API qlmGetAlternates(int keymapId, const char* key, char* buffer, int size);
+QLM_EXPORT QlmBool QLM_API qlmIsDictAvailable();
+QLM_EXPORT void QLM_API qlmCloseDB();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "archive.h"
+#include "dictionary_service.h"
 #include "load_checks.h"
 #include "loaded_keymaps.h"
 #include "messages.h"
@@ -30,11 +31,12 @@ KMap::KMap(const std::string& path) : fileName(path) {
         return;
     }
     buildIndexes();
-    // The dictionary connection and the keymap's dictionaryLanguage are set up
-    // here by the dictionary service, which this build does not contain yet.
+    if (g_liveKMaps == 1) qlm::dictionary::setUpForFirstKeymap(*this);
 }
 
-KMap::~KMap() { --g_liveKMaps; }
+KMap::~KMap() {
+    if (--g_liveKMaps == 0) qlm::dictionary::close();
+}
 
 void KMap::buildIndexes() {
     for (const auto& [key, form] : formTable) {

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# qlm dict, run as a user runs it, on a scratch SQLite database and odbc.ini:
+# EMULATOR (empty natively, Wine for the Windows build) QLM KEYMAP_DIR
+set -u
+emulator=$1 qlm=$2 keymaps=$3
+. "$(dirname "$0")/common.sh"
+# Unix paths even under Wine: the driver and the driver manager are Linux libraries.
+export ODBCINI="$work/odbc.ini" XDG_DATA_HOME="$work/data"
+database="$work/data/quilmar/dictionary.db"
+kd=(--keymap-dir "$(winpath "$keymaps")")
+kamal=कमल kaamal=कामल nagar=नगर
+
+printf '[other]\nDriver=Elsewhere\n\n[qlmdict]\nDriver=SQLite3\nDatabase=/old.db\n' >"$ODBCINI"
+out=$(run "$qlm" dict init 2>&1); rc=$?; out=${out//$'\r'/}
+check "init exits 0" test "$rc" -eq 0
+check "init creates the default database" test -s "$database"
+check "init replaces the data source" test "$(grep -c '^\[qlmdict\]' "$ODBCINI")" -eq 1
+check "init points it at the database" grep -qx "Database=$database" "$ODBCINI"
+check "init keeps other data sources" grep -qx 'Driver=Elsewhere' "$ODBCINI"
+out=$(run "$qlm" dict init 2>&1); rc=$?
+check "init again on the same database" test "$rc" -eq 0
+
+printf '// Hindi\n1\n%s\n%s\n%s\nit'"'"'s\n' "$kamal" "$kaamal" "$nagar" >"$work/words.qkd"
+out=$(run "$qlm" dict import "$(winpath "$work/words.qkd")" "${kd[@]}" 2>&1); rc=$?; out=${out//$'\r'/}
+check "import exits 0" test "$rc" -eq 0
+check "import counts" grep -qx 'Successfully added 4 records, found 0 duplicates' <<<"$out"
+out=$(run "$qlm" dict import "$(winpath "$work/words.qkd")" "${kd[@]}" 2>&1); out=${out//$'\r'/}
+check "second import: all duplicates" grep -qx 'Successfully added 0 records, found 4 duplicates' <<<"$out"
+
+out=$(run "$qlm" dict check "$nagar" --keymap hindi "${kd[@]}" 2>&1); rc=$?; out=${out//$'\r'/}
+check "check a known word" grep -qx "$nagar: known" <<<"$out"
+out=$(run "$qlm" dict check "it's" --keymap hindi "${kd[@]}" 2>&1); out=${out//$'\r'/}
+check "check a word with a quote" grep -qx "it's: known" <<<"$out"
+out=$(run "$qlm" dict check "${nagar}x" --keymap hindi "${kd[@]}" 2>&1); out=${out//$'\r'/}
+check "check an unknown word" grep -qx "${nagar}x: not known" <<<"$out"
+out=$(run "$qlm" dict check "$nagar" --keymap tamil "${kd[@]}" 2>&1); out=${out//$'\r'/}
+check "words belong to their language" grep -qx "$nagar: not known" <<<"$out"
+out=$(run "$qlm" dict suggest "$kamal" --keymap hindi "${kd[@]}" 2>&1); rc=$?; out=${out//$'\r'/}
+check "suggest exits 0" test "$rc" -eq 0
+check "suggest finds the word that sounds alike" grep -qx "$kaamal" <<<"$out"
+check "suggest leaves out the others" test "$(grep -c "$nagar" <<<"$out")" -eq 0
+out=$(run "$qlm" dict alternates hindi aa "${kd[@]}" 2>&1); rc=$?; out=${out//$'\r'/}
+check "alternates of aa include A" grep -qw 'A' <<<"$out"
+
+seq 1 10001 | sed 's/^/w/' | { echo 2; cat; } >"$work/long.qkd"
+out=$(run "$qlm" dict import "$(winpath "$work/long.qkd")" "${kd[@]}" 2>&1); out=${out//$'\r'/}
+check "progress on a long import" grep -qx 'qlm: 10000 words...' <<<"$out"
+check "long import counts" grep -qx 'Successfully added 10001 records, found 0 duplicates' <<<"$out"
+
+printf '99\n%s\n' "$kamal" >"$work/unknown.qkd"
+out=$(run "$qlm" dict import "$(winpath "$work/unknown.qkd")" "${kd[@]}" 2>&1); rc=$?; out=${out//$'\r'/}
+check "unknown language fails" test "$rc" -eq 1
+check "unknown language says so" grep -q 'unknown language 99' <<<"$out"
+out=$(run "$qlm" dict import "$(winpath "$work/missing.qkd")" "${kd[@]}" 2>&1); rc=$?
+check "missing word list fails" test "$rc" -eq 1
+
+printf '[elsewhere]\nDriver=SQLite3\nDatabase=%s\n' "$database" >"$ODBCINI"
+out=$(run "$qlm" dict import "$(winpath "$work/words.qkd")" "${kd[@]}" 2>&1); rc=$?; out=${out//$'\r'/}
+check "missing data source fails cleanly" test "$rc" -eq 1
+check "missing data source says why" grep -qi 'data source' <<<"$out"
+out=$(run "$qlm" dict check "$nagar" --keymap hindi "${kd[@]}" 2>&1); rc=$?
+check "check without data source fails cleanly" test "$rc" -eq 1
+
+# Locked by another writer: the driver gives up after its busy timeout.
+printf '[qlmdict]\nDriver=SQLite3\nDatabase=%s\nTimeout=200\n' "$database" >"$ODBCINI"
+if command -v sqlite3 >/dev/null; then
+  { echo 'BEGIN EXCLUSIVE;'; sleep 4; echo 'COMMIT;'; } | sqlite3 "$database" &
+  locker=$!
+  sleep 0.5
+  out=$(run "$qlm" dict import "$(winpath "$work/words.qkd")" "${kd[@]}" 2>&1); rc=$?; out=${out//$'\r'/}
+  wait "$locker"
+  check "locked database fails cleanly" test "$rc" -eq 1
+  check "locked database says why" grep -qi 'locked' <<<"$out"
+fi
+
+[ "$failures" -eq 0 ]

@@ -1,0 +1,344 @@
+// The dictionary on a real database: the data source "qlmdict" that the test
+// run points at a scratch database (SQLite by default, PostgreSQL when the
+// test script starts one), the word list import, the loading hook of KMap and
+// alternate keys.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "catalogue.h"
+#include "compiler.h"
+#include "dictionary_service.h"
+#include "engine_test.h"
+#include "exports.h"
+#include "keymap_builder.h"
+#include "kmap.h"
+#include "metaphone.h"
+#include "settings.h"
+#include "word_list.h"
+
+namespace qlm {
+namespace {
+
+// ---- the word list format, no database needed
+
+struct ParseCase {
+    const char* name;
+    std::string content;
+    int32_t language;
+    std::vector<std::string> words;
+    int invalidUtf8;
+    int tooLong;
+};
+
+TEST(WordListTest, LinesAreReadAsTheFormatSays) {
+    const std::string longest(kMaxWordBytes, 'x');
+    const ParseCase cases[] = {
+        {"comments, blanks and trimming", "// header\n\n  1  // Hindi\n  \xE0\xA4\x95 \n// c\n\t\xE0\xA4\x96\n", 1,
+         {"\xE0\xA4\x95", "\xE0\xA4\x96"}, 0, 0},
+        {"byte order mark and CR LF", "\xEF\xBB\xBF" "2\r\nab\r\ncd\r\n", 2, {"ab", "cd"}, 0, 0},
+        {"zero lines before the language", "0\nabc\n3\nw\n", 3, {"w"}, 0, 0},
+        {"no language line", "// nothing\n0\n", 0, {}, 0, 0},
+        {"quotes and SQL kept as they are", "1\nit's\na'; DROP TABLE dict; --\n\"q\"\n", 1,
+         {"it's", "a'; DROP TABLE dict; --", "\"q\""}, 0, 0},
+        {"invalid UTF-8 skipped", "1\n\xC0\xAF\n\x80x\n\xED\xA0\x80\n\xE0\xA4\nok\n\xF4\x90\x80\x80\n", 1, {"ok"}, 5, 0},
+        {"254 bytes kept, 255 skipped", "1\n" + longest + "\n" + longest + "y\n", 1, {longest}, 0, 1},
+        {"no final line end", "7\nlast", 7, {"last"}, 0, 0},
+    };
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WordList list = parseWordList(c.content);
+        EXPECT_EQ(list.language, c.language);
+        EXPECT_EQ(list.words, c.words);
+        EXPECT_EQ(list.invalidUtf8, c.invalidUtf8);
+        EXPECT_EQ(list.tooLong, c.tooLong);
+    }
+}
+
+TEST(OdbcTest, DuplicatesAreRecognisedAcrossDrivers) {
+    const struct {
+        const char* state;
+        int32_t native;
+        bool duplicate;
+    } cases[] = {
+        {"23000", 0, true},  {"23505", 7, true},  {"HY000", 19, true},
+        {"HY000", 1, false}, {"42P01", 7, false}, {"", 19, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(odbc::isDuplicate({c.state, c.native, "text"}), c.duplicate) << c.state << " " << c.native;
+}
+
+// ---- on the database
+
+bool scratchDataSource() {
+    const char* ini = std::getenv("ODBCINI");
+    if (ini == nullptr) return false;
+    std::ifstream in(ini);
+    std::string first;
+    std::getline(in, first);
+    return first == "; quilmar scratch data source";
+}
+
+class DictionaryTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        dictionary::resetForTests();
+        // Only a data source made for the tests (by ctest or the PostgreSQL
+        // script) may be emptied: never a user's own dictionary.
+        if (!scratchDataSource()) GTEST_SKIP() << "ODBCINI names no scratch data source (run through ctest)";
+        settings::writeText(settings::kKeymapDirectory, QLM_COMPILED_KEYMAP_DIR);
+        std::string error;
+        Dictionary* dict = dictionary::open(error);
+        ASSERT_NE(dict, nullptr) << error;
+        ASSERT_TRUE(createDictionarySchema(dict->connection())) << dict->connection().lastError().text;
+        ASSERT_TRUE(dict->connection().execute("DELETE FROM dict")) << dict->connection().lastError().text;
+        dictionary::close();
+    }
+    void TearDown() override {
+        dictionary::resetForTests();
+        EngineTest::TearDown();
+    }
+
+    std::string list(const std::string& name, const std::string& bytes) {
+        const std::string file = path(name);
+        test::writeBytes(file, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        return file;
+    }
+
+    Dictionary& dict() {
+        std::string error;
+        Dictionary* d = dictionary::open(error);
+        EXPECT_NE(d, nullptr) << error;
+        return *d;
+    }
+
+    bool known(const std::string& word, int32_t language) {
+        bool found = false;
+        EXPECT_TRUE(dict().contains(word, language, found)) << dict().errorText();
+        return found;
+    }
+
+    long long rows() {
+        odbc::Statement count(dict().connection());
+        if (!count.prepare("SELECT COUNT(*) FROM dict") || !count.execute() || !count.fetch()) return -1;
+        return count.integer(1).value_or(-1);
+    }
+
+    std::string errorText() {
+        char buffer[600];
+        return qlmGetErrorString(buffer, sizeof buffer);
+    }
+};
+
+const std::string kKamal = "\xE0\xA4\x95\xE0\xA4\xAE\xE0\xA4\xB2";                  // कमल
+const std::string kKaamal = "\xE0\xA4\x95\xE0\xA4\xBE\xE0\xA4\xAE\xE0\xA4\xB2";      // कामल
+const std::string kNagar = "\xE0\xA4\xA8\xE0\xA4\x97\xE0\xA4\xB0";                   // नगर
+
+TEST_F(DictionaryTest, ImportingTwiceCountsEveryWordOfTheSecondRunAsDuplicate) {
+    const std::string file = list("words.qkd", "// Hindi\n1\n" + kKamal + "\n" + kKaamal + "\n" + kNagar + "\n");
+    int added = -1, duplicates = -1;
+    ASSERT_TRUE(qlmAddToDictionary(file.c_str(), &added, &duplicates)) << errorText();
+    EXPECT_EQ(added, 3);
+    EXPECT_EQ(duplicates, 0);
+    ASSERT_TRUE(qlmAddToDictionary(file.c_str(), &added, &duplicates)) << errorText();
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(duplicates, 3);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_TRUE(known(kNagar, 1));
+    EXPECT_FALSE(known(kNagar, 2)) << "words belong to the list's language only";
+}
+
+TEST_F(DictionaryTest, QuotesAndSqlInWordsAreStoredAndFoundLiterally) {
+    const std::vector<std::string> words = {"it's", "a'; DROP TABLE dict; --", "50%_\\"};
+    std::string content = "1\n";
+    for (const std::string& w : words) content += w + "\n";
+    int added = 0, duplicates = 0;
+    ASSERT_TRUE(qlmAddToDictionary(list("sql.qkd", content).c_str(), &added, &duplicates)) << errorText();
+    EXPECT_EQ(added, 3);
+    for (const std::string& w : words) EXPECT_TRUE(known(w, 1)) << w;
+    EXPECT_FALSE(known("its", 1));
+    EXPECT_FALSE(known("50%__", 1)) << "no pattern matching";
+    EXPECT_EQ(rows(), 3);
+}
+
+TEST_F(DictionaryTest, UntrustedBytesAreSkippedAndCountedWithoutStoppingTheImport) {
+    const std::string content = "\xEF\xBB\xBF" "1\r\n" + kKamal + "\r\n\xFF\xFE\r\n" + std::string(255, 'z') + "\r\n" +
+                                kNagar + "\r\n";
+    ImportCounts counts;
+    ASSERT_TRUE(importWordList(list("mixed.qkd", content), counts)) << errorText();
+    EXPECT_EQ(counts.added, 2);
+    EXPECT_EQ(counts.duplicates, 0);
+    EXPECT_EQ(counts.rejected, 2);
+    EXPECT_TRUE(known(kKamal, 1)) << "stored without the CR";
+    EXPECT_TRUE(known(kNagar, 1));
+}
+
+TEST_F(DictionaryTest, ListsWithoutAKnownLanguageStoreNothing) {
+    const struct {
+        const char* name;
+        std::string content;
+        const char* error;
+    } cases[] = {
+        {"unknown.qkd", "99\n" + kKamal + "\n", "unknown language 99"},
+        {"negative.qkd", "-3\n" + kKamal + "\n", "unknown language -3"},
+        {"none.qkd", "// no language\n0\n", "no language number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int added = -1, duplicates = -1;
+        EXPECT_FALSE(qlmAddToDictionary(list(c.name, c.content).c_str(), &added, &duplicates));
+        EXPECT_NE(errorText().find(c.error), std::string::npos) << errorText();
+        EXPECT_EQ(added, 0);
+        EXPECT_EQ(duplicates, 0);
+    }
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(DictionaryTest, MissingFileGivesTheSystemsDescription) {
+    const std::string missing = path("nowhere.qkd");
+    int added = -1, duplicates = -1;
+    EXPECT_FALSE(qlmAddToDictionary(missing.c_str(), &added, &duplicates));
+    EXPECT_EQ(errorText(), missing + ": " + std::strerror(ENOENT));
+    EXPECT_EQ(added, 0);
+}
+
+TEST_F(DictionaryTest, MissingMetaphoneKeymapStopsTheImportAndTurnsTheDictionaryOff) {
+    settings::writeText(settings::kKeymapDirectory, dir("empty"));
+    settings::writeNumber(settings::kDictionaryEnabled, 1);
+    int added = -1, duplicates = -1;
+    EXPECT_FALSE(qlmAddToDictionary(list("w.qkd", "1\n" + kKamal + "\n").c_str(), &added, &duplicates));
+    EXPECT_EQ(errorText(), dictionary::kMetaphoneMissing);
+    EXPECT_FALSE(settings::readFlag(settings::kDictionaryEnabled, true));
+}
+
+TEST_F(DictionaryTest, WordsThatSoundAlikeShareTheirKey) {
+    int added = 0, duplicates = 0;
+    ASSERT_TRUE(qlmAddToDictionary(list("w.qkd", "1\n" + kKaamal + "\n" + kNagar + "\n").c_str(), &added, &duplicates))
+        << errorText();
+    const auto key = dictionary::metaphoneKey(kKamal);
+    ASSERT_TRUE(key.has_value());
+    std::vector<std::string> words;
+    ASSERT_TRUE(dict().wordsWithKey(*key, 1, words)) << dict().errorText();
+    EXPECT_EQ(words, std::vector<std::string>{kKaamal});
+    ASSERT_TRUE(dict().wordsWithKey(*key, 2, words));
+    EXPECT_TRUE(words.empty());
+}
+
+TEST_F(DictionaryTest, AddingOneWordTellsADuplicateApart) {
+    EXPECT_EQ(dict().add(kKamal, 3, "KML"), Dictionary::Added::Stored);
+    EXPECT_EQ(dict().add(kKamal, 3, "KML"), Dictionary::Added::Duplicate);
+    EXPECT_EQ(dict().add(kKamal, 4, "KML"), Dictionary::Added::Stored);
+    EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(DictionaryTest, CloseDbClosesTheSharedConnectionAndItReopensOnNeed) {
+    dict();
+    EXPECT_TRUE(dictionary::isOpen());
+    qlmCloseDB();
+    EXPECT_FALSE(dictionary::isOpen());
+    EXPECT_FALSE(known(kKamal, 1));
+    EXPECT_TRUE(dictionary::isOpen());
+    EXPECT_TRUE(qlmIsDictAvailable());
+}
+
+// ---- the loading hook of KMap
+
+class DictionaryHookTest : public DictionaryTest {
+protected:
+    std::unique_ptr<KMap> load(const std::string& id, const std::string& language) {
+        KMapImg image = test::sampleKeymap(id, language);
+        const std::string file = dir("keymaps") + id + ".qkm";
+        test::writeKeymap(file, image);
+        return std::unique_ptr<KMap>(KMap::LoadKMap(file.c_str(), 1));
+    }
+};
+
+TEST_F(DictionaryHookTest, FirstKeymapGetsItsLanguageIdWithoutRegardToCase) {
+    ASSERT_EQ(KMap::liveCount(), 0);
+    settings::writeNumber(settings::kDictionaryEnabled, 1);
+    const struct {
+        const char* language;
+        int32_t id;
+    } cases[] = {{"hindi", 1}, {"MALAYALAM", 11}, {"Klingon", 0}};
+    for (const auto& c : cases) {
+        auto keymap = load("k", c.language);
+        ASSERT_NE(keymap, nullptr);
+        EXPECT_EQ(keymap->dictionaryLanguage, c.id) << c.language;
+        EXPECT_TRUE(dictionary::isOpen());
+        keymap.reset();
+        EXPECT_FALSE(dictionary::isOpen()) << "the last keymap closes the connection";
+    }
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messageTexts());
+}
+
+TEST_F(DictionaryHookTest, OnlyTheFirstLiveKeymapAndOnlyWithTheSettingOn) {
+    auto off = load("a", "Tamil");
+    EXPECT_EQ(off->dictionaryLanguage, 0);
+    EXPECT_FALSE(dictionary::isOpen());
+    off.reset();
+    settings::writeNumber(settings::kDictionaryEnabled, 1);
+    auto first = load("b", "Tamil");
+    auto second = load("c", "Tamil");
+    EXPECT_EQ(first->dictionaryLanguage, 8);
+    EXPECT_EQ(second->dictionaryLanguage, 0);
+    second.reset();
+    EXPECT_TRUE(dictionary::isOpen()) << "another keymap still lives";
+}
+
+TEST_F(DictionaryHookTest, MissingDataSourceTurnsTheDictionaryOffWithAMessage) {
+    dictionary::overrideConnectStringForTests("DSN=qlmdict_missing_for_tests;PWD=vocb");
+    settings::writeNumber(settings::kDictionaryEnabled, 1);
+    auto keymap = load("h", "Hindi");
+    ASSERT_NE(keymap, nullptr) << "the keymap itself still loads";
+    EXPECT_EQ(keymap->dictionaryLanguage, 0);
+    EXPECT_FALSE(settings::readFlag(settings::kDictionaryEnabled, true));
+    uint32_t stored = 7;
+    EXPECT_TRUE(settings::readNumber(settings::kDictionaryEnabled, stored));
+    EXPECT_EQ(stored, 0u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Database Error");
+    EXPECT_EQ(messages[0].kind, platform::MessageKind::Information);
+    EXPECT_FALSE(messages[0].text.empty());
+}
+
+// ---- alternate keys, no database needed
+
+class AlternatesTest : public test::EngineTest {};
+
+TEST_F(AlternatesTest, AreTheOtherKeysWithTheSameOutput) {
+    KMapImg image = test::sampleKeymap("alt", "Hindi");
+    image.keyTable["aa"] = test::makeEntry(10, Section::Vowels, u"\u0906");
+    image.keyTable["A"] = test::makeEntry(11, Section::Vowels, u"\u0906");
+    image.keyTable["##"] = test::makeEntry(12, Section::Others, u"\uFFFE");
+    image.keyTable["%%"] = test::makeEntry(13, Section::Others, u"\uFFFE");
+    image.keyTable["e"] = test::makeEntry(14, Section::Others, u"");
+    image.keyTable["E"] = test::makeEntry(15, Section::Others, u"");
+    const std::string keymaps = dir("alt");
+    test::writeKeymap(keymaps + "alt.qkm", image);
+    ASSERT_TRUE(catalogue::useDirectory(keymaps));
+    const int id = qlmGetKMapID("alt");
+    ASSERT_GE(id, 0);
+    const struct {
+        int keymap;
+        const char* key;
+        int size;
+        int count;
+        const char* buffer;
+    } cases[] = {
+        {id, "aa", 16, 1, "A "}, {id, "A", 16, 1, "aa "}, {id, "a", 16, 0, ""},     {id, "##", 16, 0, ""},
+        {id, "e", 16, 0, ""},    {id, "zz", 16, 0, ""},   {id + 7, "aa", 16, 0, ""}, {id, "aa", 2, 1, "A"},
+    };
+    for (const auto& c : cases) {
+        char buffer[16];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(qlmGetAlternates(c.keymap, c.key, buffer, c.size), c.count) << c.key << " size " << c.size;
+        EXPECT_STREQ(buffer, c.buffer) << c.key << " size " << c.size;
+    }
+}
+
+}  // namespace
+}  // namespace qlm
