@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test:
-#   tier 1  the portable core natively, with AddressSanitizer and UBSan;
+#   tier 1  the portable core natively, with AddressSanitizer and UBSan, and
+#           the dictionary tests once more on a private PostgreSQL server;
 #   tier 2  the same tests plus the Windows-only ones, cross-compiled with
 #           mingw-w64 and run under Wine (headless, own Xvfb and prefix);
 #   then a short run of each fuzz target, so that they keep building and
@@ -17,6 +18,9 @@ echo "== tier 1: native build with sanitizers"
 cmake -S . -B build/native-asan -DQLM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/native-asan -j"$jobs"
 ctest --test-dir build/native-asan -j"$jobs" --output-on-failure
+
+echo "== dictionary tests on PostgreSQL (a private server, stopped afterwards)"
+"$repo/scripts/dictionary-postgres-test.sh" build/native-asan/tests/dictionary_tests
 
 echo "== tier 2: Windows build under Wine"
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake \
