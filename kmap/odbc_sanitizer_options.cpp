@@ -4,6 +4,7 @@
 // the leak check; only a full unwind finds them in the stack, so that their
 // own leaks can be told from ours.
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libsqlite3odbc.so\nleak:psqlodbcw.so\nleak:psqlodbca.so\nleak:libodbc.so\nleak:libodbcinst.so\n";
 }

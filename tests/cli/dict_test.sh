@@ -73,4 +73,16 @@ if command -v sqlite3 >/dev/null; then
   check "locked database says why" grep -qi 'locked' <<<"$out"
 fi
 
+# Read-only for the user who runs qlm (root writes anyway, so another user).
+if [ -z "$emulator" ] && [ "$(id -u)" -eq 0 ] && command -v runuser >/dev/null &&
+   runuser -u nobody -- test -x "$qlm" -a -r "$keymaps/metafone.qkm" 2>/dev/null; then
+  printf '[qlmdict]\nDriver=SQLite3\nDatabase=%s\n' "$database" >"$ODBCINI"
+  # unixODBC reads a user odbc.ini only when that user may write it.
+  chmod 755 "$work" && chmod 666 "$ODBCINI" && chmod 644 "$work/words.qkd" && chmod 444 "$database"
+  out=$(runuser -u nobody -- env ODBCINI="$ODBCINI" QUILMAR_REGISTRY="$work/nobody.reg" \
+        "$qlm" dict import "$work/words.qkd" "${kd[@]}" 2>&1); rc=$?
+  check "read-only database fails cleanly" test "$rc" -eq 1
+  check "read-only database says why" grep -qi 'readonly' <<<"$out"
+fi
+
 [ "$failures" -eq 0 ]
