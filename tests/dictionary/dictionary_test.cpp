@@ -16,7 +16,9 @@
 #include "exports.h"
 #include "keymap_builder.h"
 #include "kmap.h"
+#include "loaded_keymaps.h"
 #include "metaphone.h"
+#include "platform/module_path.h"
 #include "settings.h"
 #include "word_list.h"
 
@@ -303,6 +305,48 @@ TEST_F(DictionaryHookTest, MissingDataSourceTurnsTheDictionaryOffWithAMessage) {
     EXPECT_EQ(messages[0].caption, "Database Error");
     EXPECT_EQ(messages[0].kind, platform::MessageKind::Information);
     EXPECT_FALSE(messages[0].text.empty());
+}
+
+// ---- the metaphone keymap, no database needed
+
+class MetaphoneKeymapTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        dictionary::resetForTests();
+    }
+    void TearDown() override {
+        dictionary::resetForTests();
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(MetaphoneKeymapTest, IsLoadedOnceUnregisteredAndKept) {
+    std::string directory = QLM_COMPILED_KEYMAP_DIR;
+    directory.pop_back();  // the setting may lack its final separator
+    settings::writeText(settings::kKeymapDirectory, directory);
+    KMap* keymap = dictionary::metaphoneKeymap();
+    ASSERT_NE(keymap, nullptr) << processCompiler().errorText();
+    EXPECT_EQ(dictionary::metaphoneKeymap(), keymap);
+    EXPECT_EQ(loaded::find(keymap->id), nullptr) << "not among the installed keymaps";
+    EXPECT_EQ(dictionary::metaphoneKey(kKamal), metaphoneKeyOf(*keymap, kKamal));
+}
+
+TEST_F(MetaphoneKeymapTest, WithoutTheDirectorySettingOnlyWindowsLooksBesideTheLibrary) {
+    settings::writeNumber(settings::kDictionaryEnabled, 1);
+    EXPECT_EQ(dictionary::metaphoneKeymap(), nullptr) << "no metafone.qkm beside the test program";
+    EXPECT_EQ(processCompiler().errorText(), dictionary::kMetaphoneMissing);
+    EXPECT_FALSE(settings::readFlag(settings::kDictionaryEnabled, true));
+    std::string directory;
+    const bool stored = settings::readText(settings::kKeymapDirectory, directory);
+#if defined(_WIN32)
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(directory, platform::libraryDirectory().value_or("?"));
+    EXPECT_EQ(directory.back(), '\\');
+#else
+    EXPECT_FALSE(stored) << "natively the setting is left as it is";
+#endif
+    EXPECT_TRUE(messages.empty()) << "a missing file is told through the error text only";
 }
 
 // ---- alternate keys, no database needed
