@@ -38,7 +38,8 @@ inline constexpr int kProgressInterval = 10000;
 // Imports the word list at path into the shared dictionary of this process.
 // False with the reason as the process error text when the metaphone keymap,
 // the file or the database fails, or the list's language is missing or not in
-// langid (nothing is stored then); counts keep what was reached.
+// langid (nothing is stored then). A database error during the import rolls
+// back the batch under way: added then counts what the database kept.
 bool importWordList(const std::string& path, ImportCounts& counts, const ImportProgress& progress = {});
 
 }  // namespace qlm

@@ -200,6 +200,25 @@ TEST_F(DictionaryTest, ListsWithoutAKnownLanguageStoreNothing) {
     EXPECT_EQ(rows(), 0);
 }
 
+TEST_F(DictionaryTest, ADatabaseErrorEndsTheImportWithNothingHalfStored) {
+    if (dict().connection().backend() != odbc::Backend::SQLite) GTEST_SKIP() << "the trigger is written for SQLite";
+    ASSERT_TRUE(dict().connection().execute(
+        "CREATE TEMP TRIGGER refuse_boom BEFORE INSERT ON dict WHEN NEW.word = 'boom' "
+        // Not RAISE(): INSERT OR IGNORE would ignore that one too.
+        "BEGIN SELECT abs(-9223372036854775807 - 1); END"));
+    int added = -1, duplicates = -1;
+    EXPECT_FALSE(qlmAddToDictionary(list("boom.qkd", "1\nw1\nboom\nw3\n").c_str(), &added, &duplicates));
+    EXPECT_NE(errorText().find("integer overflow"), std::string::npos) << errorText();
+    EXPECT_EQ(added, 0) << "the words before it were not kept";
+    EXPECT_EQ(rows(), 0);
+
+    // The connection is usable again and commits on its own.
+    ASSERT_TRUE(qlmAddToDictionary(list("ok.qkd", "1\nok\n").c_str(), &added, &duplicates)) << errorText();
+    EXPECT_EQ(added, 1);
+    qlmCloseDB();
+    EXPECT_EQ(rows(), 1);
+}
+
 TEST_F(DictionaryTest, MissingFileGivesTheSystemsDescription) {
     const std::string missing = path("nowhere.qkd");
     int added = -1, duplicates = -1;
