@@ -94,3 +94,9 @@ QLM_EXPORT QlmBool QLM_API qlmAddToDictionary(const char* path, int* added, int*
 QLM_EXPORT int QLM_API qlmGetAlternates(int keymapId, const char* key, char* buffer, int size);
 QLM_EXPORT QlmBool QLM_API qlmIsDictAvailable();
 QLM_EXPORT void QLM_API qlmCloseDB();
+
+// Language fonts: "face:size" per language in the settings' Fonts subkey.
+QLM_EXPORT QlmBool QLM_API qlmGetFontDetails(const char* language, char* face, int size, int* pointSize);
+QLM_EXPORT void QLM_API qlmSetFontDetails(const char* language, const char* face, int pointSize);
+QLM_EXPORT char* QLM_API qlmGetKMapFontName(int keymapId, char* face, int size, int* pointSize,
+                                            QlmBool preferLanguageFont);
