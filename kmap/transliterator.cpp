@@ -48,25 +48,20 @@ HistoryEntry makeEntry(uint32_t ordinal, uint32_t section, std::u16string_view o
     return entry;
 }
 
-// The records share the layout of their output and tag fields: copied whole.
-HistoryEntry entryFor(const MappingEntry& e) {
+// An entry for key e whose output and tag come from source (the key's own
+// record or one of its forms): the records share the layout of those fields.
+template <typename Source>
+HistoryEntry entryWith(const MappingEntry& e, const Source& source) {
     HistoryEntry entry;
     entry.ordinal = e.ordinal;
     entry.section = e.section;
-    std::memcpy(entry.output, e.output, sizeof entry.output);
-    std::memcpy(entry.tag, e.tag, sizeof entry.tag);
+    std::memcpy(entry.output, source.output, sizeof entry.output);
+    std::memcpy(entry.tag, source.tag, sizeof entry.tag);
     entry.tag[7] = '\0';
     return entry;
 }
-HistoryEntry entryFor(const MappingEntry& e, const AlternateForm& form) {
-    HistoryEntry entry;
-    entry.ordinal = e.ordinal;
-    entry.section = e.section;
-    std::memcpy(entry.output, form.output, sizeof entry.output);
-    std::memcpy(entry.tag, form.tag, sizeof entry.tag);
-    entry.tag[7] = '\0';
-    return entry;
-}
+HistoryEntry entryFor(const MappingEntry& e) { return entryWith(e, e); }
+HistoryEntry entryFor(const MappingEntry& e, const AlternateForm& form) { return entryWith(e, form); }
 
 struct StepResult {
     bool converted = false;
