@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "catalogue.h"
 #include "exports.h"
+#include "kmap.h"
+#include "platform/user_messages.h"
 #include "separators.h"
 #include "transliterator.h"
 #include "translit_context.h"
@@ -59,11 +62,23 @@ size_t takeDeclined(const TranslitContext& context, InputForm form, std::u16stri
 
 void convertWholeText(int keymapId, std::string_view input, InputForm form, std::u16string& output) {
     output.clear();
+    KMap* keymap = catalogue::resolve(keymapId);
+    if (keymap == nullptr) {
+        // Nothing converts: the text comes back as it was, without the appended line feed.
+        platform::showMessage("Could not load KMaps", "INTERNAL ERROR", platform::MessageKind::Information);
+        const std::string_view text = !input.empty() && input.back() == '\n' ? input.substr(0, input.size() - 1) : input;
+        if (form == InputForm::Utf8) {
+            output = utf8ToUtf16(text);
+        } else {
+            for (char c : text) output.push_back(static_cast<unsigned char>(c));
+        }
+        return;
+    }
     OwnContext own(keymapId);
     TranslitContext& context = own.get();
     size_t position = 0;
     bool retry = false;
-    QlmWChar step[kMaxCallOutput + 1];
+    std::u16string step;
     for (;;) {
         const bool inputLeft = position < input.size();
         if (!inputLeft && pendingLength(context) == 0) return;
@@ -74,8 +89,8 @@ void convertWholeText(int keymapId, std::string_view input, InputForm form, std:
             continue;
         }
         int erase = 0;
-        if (qlmTranslit(&context, &erase, step, 0)) {
-            for (const QlmWChar* p = step; *p != 0; ++p) output.push_back(static_cast<char16_t>(*p));
+        if (transliterate(*keymap, context, erase, step, 0)) {
+            output += step;
             retry = false;
             // A word ending at the very end of the text ends at the line feed
             // appended to it, which the engine then writes after the word's
@@ -90,8 +105,10 @@ void convertWholeText(int keymapId, std::string_view input, InputForm form, std:
             retry = true;
             continue;
         }
-        const unsigned char first = static_cast<unsigned char>(context.input[0]);
-        if ((isSeparatorChar(first) && !qlmIsNonSeparator(keymapId, first)) || retry) {
+        const char first = context.input[0];
+        const bool separator = isSeparatorChar(static_cast<unsigned char>(first)) &&
+                               (first == '\0' || keymap->nonSeparators.find(first) == std::string::npos);
+        if (separator || retry) {
             dropLeadingChars(context, takeDeclined(context, form, output));
             resetWord(context);
             retry = false;
