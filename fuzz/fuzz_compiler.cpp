@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive.h"
+#include "stored_keymap.h"
 #include "compiler.h"
 #include "platform/user_messages.h"
 
@@ -37,12 +38,6 @@ void requireSound(const qlm::MappingEntry& e) {
     requireContinuationList(e.continuations);
 }
 
-std::vector<uint8_t> stored(KMapImg& keymap) {
-    qlm::Archive out = qlm::Archive::storeMemory();
-    keymap.Serialize(out);
-    if (!out.ok()) std::abort();
-    return out.bytes();
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -66,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (compiled.virama.size() > qlm::kOutputUnits) std::abort();
 
-    const std::vector<uint8_t> bytes = stored(compiled);
+    const std::vector<uint8_t> bytes = storedKeymap(compiled);
     qlm::Archive in = qlm::Archive::loadMemory(bytes.data(), bytes.size());
     KMapImg loaded;
     loaded.Serialize(in);
     if (!in.ok()) std::abort();
-    if (stored(loaded) != bytes) std::abort();
+    if (storedKeymap(loaded) != bytes) std::abort();
     return 0;
 }

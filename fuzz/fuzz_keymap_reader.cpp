@@ -6,15 +6,7 @@
 
 #include "archive.h"
 #include "kmap_img.h"
-
-namespace {
-std::vector<uint8_t> stored(KMapImg& keymap) {
-    qlm::Archive out = qlm::Archive::storeMemory();
-    keymap.Serialize(out);
-    if (!out.ok()) std::abort();
-    return out.bytes();
-}
-}  // namespace
+#include "stored_keymap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qlm::Archive in = qlm::Archive::loadMemory(data, size);
@@ -22,11 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     first.Serialize(in);
     if (!in.ok()) return 0;
 
-    const std::vector<uint8_t> once = stored(first);
+    const std::vector<uint8_t> once = storedKeymap(first);
     qlm::Archive again = qlm::Archive::loadMemory(once.data(), once.size());
     KMapImg second;
     second.Serialize(again);
     if (!again.ok()) std::abort();
-    if (stored(second) != once) std::abort();
+    if (storedKeymap(second) != once) std::abort();
     return 0;
 }
