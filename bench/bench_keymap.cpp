@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "catalogue.h"
-#include "compiler.h"
+#include "catalogue/catalogue.h"
+#include "compiler/compiler.h"
 #include "platform/files.h"
 
 namespace qlm::bench {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kmap.h"
+#include "format/kmap.h"
 
 namespace qlm::bench {
 

@@ -14,10 +14,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "compiler.h"
-#include "dictionary_service.h"
-#include "utf8.h"
-#include "word_list.h"
+#include "compiler/compiler.h"
+#include "dictionary/dictionary_service.h"
+#include "common/utf8.h"
+#include "dictionary/word_list.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_keymap.h"
-#include "transliterator.h"
+#include "engine/transliterator.h"
 #include "whole_text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench_keymap.h"
-#include "transliterator.h"
+#include "engine/transliterator.h"
 #include "whole_text.h"
 
 using namespace qlm;

@@ -12,12 +12,13 @@
 #include <optional>
 #include <sstream>
 
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 #include "commands.h"
-#include "exports.h"
-#include "kmap.h"
+#include "quilmar/exports.h"
+#include "engine/translit_context.h"
+#include "format/kmap.h"
 #include "table.h"
-#include "utf8.h"
+#include "common/utf8.h"
 
 namespace qlm::cli {
 

@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "commands.h"
-#include "compiler.h"
+#include "compiler/compiler.h"
 
 namespace qlm::cli {
 

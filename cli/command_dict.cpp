@@ -11,14 +11,14 @@
 #include <optional>
 #include <sstream>
 
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 #include "commands.h"
-#include "compiler.h"
-#include "dictionary_service.h"
-#include "exports.h"
-#include "kmap.h"
-#include "utf8.h"
-#include "word_list.h"
+#include "compiler/compiler.h"
+#include "dictionary/dictionary_service.h"
+#include "quilmar/exports.h"
+#include "format/kmap.h"
+#include "common/utf8.h"
+#include "dictionary/word_list.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "commands.h"
-#include "kmap.h"
-#include "utf8.h"
+#include "format/kmap.h"
+#include "common/utf8.h"
 
 namespace qlm::cli {
 

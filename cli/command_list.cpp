@@ -8,11 +8,11 @@
 #include <iostream>
 #include <optional>
 
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 #include "commands.h"
-#include "exports.h"
+#include "quilmar/exports.h"
 #include "platform/files.h"
-#include "settings.h"
+#include "settings/settings.h"
 #include "table.h"
 
 namespace qlm::cli {

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "commands.h"
-#include "exports.h"
-#include "utf8.h"
+#include "quilmar/exports.h"
+#include "common/utf8.h"
 #include "whole_text.h"
 
 namespace qlm::cli {

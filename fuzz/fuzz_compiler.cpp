@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
+#include "format/archive.h"
 #include "stored_keymap.h"
-#include "compiler.h"
+#include "compiler/compiler.h"
 #include "platform/user_messages.h"
 
 namespace {

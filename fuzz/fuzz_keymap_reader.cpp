@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "archive.h"
-#include "kmap_img.h"
+#include "format/archive.h"
+#include "format/kmap_img.h"
 #include "stored_keymap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,8 +7,8 @@
 #include <map>
 #include <vector>
 
-#include "archive.h"
-#include "catalogue.h"
+#include "format/archive.h"
+#include "catalogue/catalogue.h"
 
 namespace {
 template <size_t N>

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "dictionary.h"
-#include "utf8.h"
-#include "word_list.h"
+#include "dictionary/dictionary.h"
+#include "common/utf8.h"
+#include "dictionary/word_list.h"
 
 namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }

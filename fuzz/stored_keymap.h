@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "archive.h"
-#include "kmap_img.h"
+#include "format/archive.h"
+#include "format/kmap_img.h"
 
 inline std::vector<uint8_t> storedKeymap(KMapImg& keymap) {
     qlm::Archive out = qlm::Archive::storeMemory();

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "catalogue.h"
-#include "exports.h"
-#include "kmap.h"
+#include "catalogue/catalogue.h"
+#include "quilmar/exports.h"
+#include "format/kmap.h"
 #include "platform/user_messages.h"
-#include "separators.h"
-#include "transliterator.h"
-#include "translit_context.h"
-#include "utf8.h"
+#include "engine/separators.h"
+#include "engine/transliterator.h"
+#include "engine/translit_context.h"
+#include "common/utf8.h"
 
 namespace qlm::utils {
 

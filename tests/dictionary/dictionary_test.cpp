@@ -9,18 +9,18 @@
 #include <fstream>
 #include <memory>
 
-#include "catalogue.h"
-#include "compiler.h"
-#include "dictionary_service.h"
+#include "catalogue/catalogue.h"
+#include "compiler/compiler.h"
+#include "dictionary/dictionary_service.h"
 #include "engine_test.h"
-#include "exports.h"
+#include "quilmar/exports.h"
 #include "keymap_builder.h"
-#include "kmap.h"
-#include "loaded_keymaps.h"
-#include "metaphone.h"
+#include "format/kmap.h"
+#include "catalogue/loaded_keymaps.h"
+#include "dictionary/metaphone.h"
 #include "platform/module_path.h"
-#include "settings.h"
-#include "word_list.h"
+#include "settings/settings.h"
+#include "dictionary/word_list.h"
 
 namespace qlm {
 namespace {

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "catalogue.h"
-#include "compiler.h"
+#include "catalogue/catalogue.h"
+#include "compiler/compiler.h"
 #include "engine_test.h"
-#include "metaphone.h"
+#include "dictionary/metaphone.h"
 #include "typing.h"
-#include "utf8.h"
+#include "common/utf8.h"
 #include "whole_text.h"
 
 namespace qlm {

@@ -5,10 +5,10 @@
 #include <iterator>
 #include <random>
 
-#include "catalogue.h"
-#include "loaded_keymaps.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/loaded_keymaps.h"
 #include "platform/files.h"
-#include "system_level.h"
+#include "settings/system_level.h"
 
 #if defined(_WIN32)
 #include <windows.h>

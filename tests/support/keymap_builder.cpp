@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "archive.h"
+#include "format/archive.h"
 
 namespace qlm::test {
 

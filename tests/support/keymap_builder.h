@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kmap_img.h"
+#include "format/kmap_img.h"
 
 namespace qlm::test {
 

@@ -4,11 +4,11 @@
 
 #include <sstream>
 
-#include "archive.h"
-#include "compiler.h"
-#include "separators.h"
-#include "transliterator.h"
-#include "utf8.h"
+#include "format/archive.h"
+#include "compiler/compiler.h"
+#include "engine/separators.h"
+#include "engine/transliterator.h"
+#include "common/utf8.h"
 
 namespace qlm::test {
 

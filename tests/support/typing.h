@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kmap.h"
-#include "translit_context.h"
+#include "format/kmap.h"
+#include "engine/translit_context.h"
 
 namespace qlm::test {
 

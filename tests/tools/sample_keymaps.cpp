@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "archive.h"
-#include "kmap_img.h"
+#include "format/archive.h"
+#include "format/kmap_img.h"
 #include "platform/files.h"
 
 namespace {

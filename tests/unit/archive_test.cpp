@@ -3,7 +3,7 @@
 // and that no input, however cut or inflated, makes the reader run past it.
 #include <gtest/gtest.h>
 
-#include "archive.h"
+#include "format/archive.h"
 
 namespace qlm {
 namespace {

@@ -4,16 +4,16 @@
 
 #include <cstring>
 
-#include "archive.h"
-#include "catalogue.h"
+#include "format/archive.h"
+#include "catalogue/catalogue.h"
 #include "engine_test.h"
-#include "exports.h"
+#include "quilmar/exports.h"
 #include "keymap_builder.h"
-#include "kmap.h"
-#include "loaded_keymaps.h"
-#include "messages.h"
+#include "format/kmap.h"
+#include "catalogue/loaded_keymaps.h"
+#include "common/messages.h"
 #include "platform/files.h"
-#include "settings.h"
+#include "settings/settings.h"
 
 namespace qlm {
 namespace {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <sstream>
 
-#include "compiler.h"
+#include "compiler/compiler.h"
 #include "engine_test.h"
-#include "exports.h"
+#include "quilmar/exports.h"
 #include "keymap_builder.h"
-#include "kmap.h"
+#include "format/kmap.h"
 #include "platform/files.h"
 
 namespace qlm {

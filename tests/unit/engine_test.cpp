@@ -5,9 +5,9 @@
 #include <random>
 
 #include "engine_test.h"
-#include "transliterator.h"
+#include "engine/transliterator.h"
 #include "typing.h"
-#include "typing_history.h"
+#include "engine/typing_history.h"
 
 namespace qlm {
 namespace {

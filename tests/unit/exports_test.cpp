@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 #include "engine_test.h"
-#include "exports.h"
+#include "quilmar/exports.h"
 #include "keymap_builder.h"
-#include "settings.h"
+#include "settings/settings.h"
 
 namespace qlm {
 namespace {

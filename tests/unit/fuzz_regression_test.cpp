@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "archive.h"
-#include "kmap_img.h"
+#include "format/archive.h"
+#include "format/kmap_img.h"
 
 namespace qlm {
 namespace {

@@ -6,9 +6,9 @@
 #include "engine_test.h"
 #include "hex_fixture.h"
 #include "keymap_builder.h"
-#include "kmap.h"
-#include "loaded_keymaps.h"
-#include "messages.h"
+#include "format/kmap.h"
+#include "catalogue/loaded_keymaps.h"
+#include "common/messages.h"
 
 namespace qlm {
 namespace {

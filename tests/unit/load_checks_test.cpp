@@ -2,14 +2,14 @@
 // platform, and the notice shown on every load.
 #include <gtest/gtest.h>
 
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 #include "engine_test.h"
 #include "keymap_builder.h"
-#include "kmap.h"
-#include "loaded_keymaps.h"
-#include "messages.h"
-#include "settings.h"
-#include "system_level.h"
+#include "format/kmap.h"
+#include "catalogue/loaded_keymaps.h"
+#include "common/messages.h"
+#include "settings/settings.h"
+#include "settings/system_level.h"
 
 namespace qlm {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 #include "engine_test.h"
 #include "platform/files.h"
 

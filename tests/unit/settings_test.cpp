@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine_test.h"
-#include "exports.h"
-#include "settings.h"
+#include "quilmar/exports.h"
+#include "settings/settings.h"
 
 namespace qlm {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine_test.h"
-#include "messages.h"
-#include "source_notation.h"
+#include "common/messages.h"
+#include "compiler/source_notation.h"
 
 namespace qlm::source {
 namespace {

@@ -1,7 +1,7 @@
 // The operating system level that a keymap's minimum platform is checked against.
 #include <gtest/gtest.h>
 
-#include "system_level.h"
+#include "settings/system_level.h"
 
 namespace qlm {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ansi_codepage.h"
-#include "utf8.h"
+#include "common/utf8.h"
 
 namespace qlm {
 namespace {

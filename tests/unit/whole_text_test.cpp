@@ -3,10 +3,10 @@
 
 #include <fstream>
 
-#include "compiler.h"
+#include "compiler/compiler.h"
 #include "engine_test.h"
-#include "exports.h"
-#include "utf8.h"
+#include "quilmar/exports.h"
+#include "common/utf8.h"
 #include "whole_text.h"
 
 namespace qlm::utils {

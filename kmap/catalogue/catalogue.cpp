@@ -1,0 +1,223 @@
+#include "catalogue/catalogue.h"
+
+#include <cstring>
+
+#include "format/archive.h"
+#include "format/byte_order.h"
+#include "format/kmap.h"
+#include "catalogue/loaded_keymaps.h"
+#include "common/messages.h"
+#include "platform/files.h"
+#include "settings/settings.h"
+
+namespace qlm {
+
+void serializeRecord(Archive& ar, CatalogueEntry& e) {
+    uint8_t raw[sizeof(CatalogueEntry)] = {};
+    if (ar.isStoring()) {
+        putU32(raw + offsetof(CatalogueEntry, keymapId), static_cast<uint32_t>(e.keymapId));
+        putChars(raw + offsetof(CatalogueEntry, stringId), e.stringId, sizeof e.stringId);
+        putChars(raw + offsetof(CatalogueEntry, language), e.language, sizeof e.language);
+        putChars(raw + offsetof(CatalogueEntry, title), e.title, sizeof e.title);
+        putChars(raw + offsetof(CatalogueEntry, path), e.path, sizeof e.path);
+        ar.block(raw, sizeof raw);
+        return;
+    }
+    ar.block(raw, sizeof raw);
+    e.keymapId = static_cast<int32_t>(getU32(raw + offsetof(CatalogueEntry, keymapId)));
+    getChars(raw + offsetof(CatalogueEntry, stringId), e.stringId, sizeof e.stringId);
+    getChars(raw + offsetof(CatalogueEntry, language), e.language, sizeof e.language);
+    getChars(raw + offsetof(CatalogueEntry, title), e.title, sizeof e.title);
+    getChars(raw + offsetof(CatalogueEntry, path), e.path, sizeof e.path);
+}
+
+namespace catalogue {
+
+namespace {
+struct State {
+    std::map<int32_t, CatalogueEntry> entries;
+    std::optional<std::string> filter;
+};
+
+State& state() {
+    static State instance;
+    return instance;
+}
+
+// Copies text into a fixed field, cut to leave room for the terminator.
+template <size_t N>
+void setField(char (&field)[N], const std::string& text) {
+    const size_t n = text.size() < N - 1 ? text.size() : N - 1;
+    std::memcpy(field, text.data(), n);
+    std::memset(field + n, 0, N - n);
+}
+
+bool equalsNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto low = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (low(a[i]) != low(b[i])) return false;
+    }
+    return true;
+}
+
+std::string withSeparator(std::string directory) {
+    if (!directory.empty() && directory.back() != '\\' && directory.back() != '/')
+        directory.push_back(platform::pathSeparator());
+    return directory;
+}
+
+CatalogueEntry makeEntry(int32_t keymapId, const KMap& keymap, const std::string& path) {
+    CatalogueEntry entry{};
+    entry.keymapId = keymapId;
+    setField(entry.stringId, keymap.id);
+    setField(entry.language, keymap.language);
+    setField(entry.title, keymap.name + " (" + keymap.scheme + " -> " + encodingDisplayName(keymap.encoding) + ")");
+    setField(entry.path, path);
+    return entry;
+}
+
+bool writeSummary(std::map<int32_t, CatalogueEntry>& entries) {
+    const std::string path = summaryPath();
+    if (path.empty()) {
+        messages::show(messages::kCannotOpenKeymap, kSummaryFileName, platform::MessageKind::Warning);
+        return false;
+    }
+    Archive ar = Archive::storeFile(path);
+    serializeSummary(ar, entries);
+    if (!ar.finish()) {
+        messages::show(messages::kCannotOpenKeymap, path, platform::MessageKind::Warning);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::string summaryPath() {
+    const std::string dir = platform::temporaryDirectory();
+    return dir.empty() ? std::string() : dir + kSummaryFileName;
+}
+
+std::vector<CatalogueEntry> scanDirectory(const std::string& directory, const std::optional<std::string>& filter,
+                                          bool* found) {
+    std::vector<CatalogueEntry> entries;
+    const std::string dir = withSeparator(directory);
+    const std::vector<std::string> names = platform::findFilesWithExtension(dir, ".qkm");
+    if (found != nullptr) *found = !names.empty();
+    for (const std::string& name : names) {
+        const std::string path = dir + name;
+        KMap* keymap = KMap::LoadKMap(path.c_str(), false);
+        if (keymap == nullptr) continue;
+        if (keymap->language.empty() || (filter && !equalsNoCase(*filter, keymap->language))) {
+            loaded::destroy(keymap);
+            continue;
+        }
+        entries.push_back(makeEntry(static_cast<int32_t>(entries.size()), *keymap, path));
+    }
+    return entries;
+}
+
+bool useDirectory(const std::string& directory) {
+    bool found = false;
+    std::vector<CatalogueEntry> scanned = scanDirectory(directory, state().filter, &found);
+    if (!found) return false;
+    state().entries.clear();
+    for (const CatalogueEntry& entry : scanned) state().entries.emplace(entry.keymapId, entry);
+    return true;
+}
+
+bool rebuild(const std::string& directory) { return useDirectory(directory) && writeSummary(state().entries); }
+
+void serializeSummary(Archive& ar, std::map<int32_t, CatalogueEntry>& entries) {
+    std::string version = kSummaryVersion;
+    ar.text(version);
+    if (!ar.isStoring() && ar.ok() && version != kSummaryVersion) ar.fail(ArchiveError::VersionTooOld);
+    uint32_t n = static_cast<uint32_t>(entries.size());
+    ar.count(n);
+    if (ar.isStoring()) {
+        for (auto& [id, entry] : entries) {
+            uint32_t key = static_cast<uint32_t>(id);
+            ar.u32(key);
+            serializeRecord(ar, entry);
+        }
+        return;
+    }
+    entries.clear();
+    if (uint64_t(n) * (4 + sizeof(CatalogueEntry)) > ar.remaining()) ar.fail(ArchiveError::Truncated);
+    for (uint32_t i = 0; i < n && ar.ok(); ++i) {
+        uint32_t key = 0;
+        CatalogueEntry entry{};
+        ar.u32(key);
+        serializeRecord(ar, entry);
+        entry.keymapId = static_cast<int32_t>(key);  // the table's key is the ID
+        if (ar.ok()) entries.insert_or_assign(entry.keymapId, entry);
+    }
+}
+
+bool readSummary() {
+    state().entries.clear();
+    const std::string path = summaryPath();
+    if (path.empty()) return false;
+    Archive ar = Archive::loadFile(path);
+    std::map<int32_t, CatalogueEntry> entries;
+    if (ar.ok()) serializeSummary(ar, entries);
+    if (!ar.ok()) return false;
+    state().entries = std::move(entries);
+    return true;
+}
+
+int makeAvailable(const char* filter) {
+    if (filter != nullptr) state().filter = std::string(filter);
+    std::string directory;
+    if (!settings::readText(settings::kKeymapDirectory, directory)) return 0;
+    const auto size = platform::fileSize(summaryPath());
+    if ((!size || *size == 0) && !rebuild(directory)) return 0;
+    readSummary();
+    return count();
+}
+
+uint32_t summaryModified() {
+    const std::string path = summaryPath();
+    const auto time = path.empty() ? std::nullopt : platform::fileModificationTime(path);
+    return time && *time > 0 ? static_cast<uint32_t>(*time) : 0;
+}
+
+int count() { return static_cast<int>(state().entries.size()); }
+
+const CatalogueEntry* entry(int keymapId) {
+    auto it = state().entries.find(keymapId);
+    return it == state().entries.end() ? nullptr : &it->second;
+}
+
+KMap* resolve(int keymapId) {
+    if (state().entries.empty() && makeAvailable(nullptr) == 0) return nullptr;
+    const CatalogueEntry* found = entry(keymapId);
+    if (found == nullptr || found->stringId[0] == '\0') return nullptr;
+    const std::string stringId = found->stringId;
+    if (KMap* keymap = loaded::find(stringId)) return keymap;
+    const std::string path = found->path;  // loading may not touch the catalogue, but keep a copy
+    KMap::LoadKMap(path.c_str(), false);
+    return loaded::find(stringId);
+}
+
+int findByStringId(const std::string& text) {
+    for (const auto& [id, e] : state().entries)
+        if (text == e.stringId) return id;
+    return -1;
+}
+
+int findByTitle(const std::string& text) {
+    for (const auto& [id, e] : state().entries)
+        if (text == e.title) return id;
+    return -1;
+}
+
+const std::optional<std::string>& languageFilter() { return state().filter; }
+
+void resetForTests() {
+    state().entries.clear();
+    state().filter.reset();
+}
+
+}  // namespace catalogue
+}  // namespace qlm

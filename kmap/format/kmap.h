@@ -1,0 +1,74 @@
+// KMap: a keymap loaded from its compiled file, with the load checks applied.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "format/kmap_img.h"
+#include "quilmar/qlm_api.h"
+
+class KMap : public KMapImg {
+public:
+    // Loads the compiled file at path and applies the load checks; valid is 0
+    // after any failure (the user has then been told why).
+    explicit KMap(const std::string& path);
+    ~KMap() override;
+    KMap(const KMap&) = delete;
+    KMap& operator=(const KMap&) = delete;
+
+    // Constructs a KMap from path; null when it is not valid. Unless
+    // unregistered is set, the keymap is recorded in the registry of loaded
+    // keymaps under its id (replacing an earlier one) and owned by it; an
+    // unregistered keymap belongs to the caller.
+    static KMap* LoadKMap(const char* path, QlmBool unregistered);
+
+    // Number of KMap instances alive in this process.
+    static int liveCount();
+
+    std::string fileName;
+    // Engine state shared by all callers of this keymap: the literal-mode
+    // toggle key last matched (its length and first character).
+    uint8_t literalToggleLength = 0;
+    char literalToggleFirst = 0;
+    // The whole toggle key last matched, so that literal mode can tell a
+    // toggle still arriving from text that merely begins like it.
+    std::string literalToggleKey;
+    // ID of the keymap's language in the dictionary's language table; 0 unknown.
+    int32_t dictionaryLanguage = 0;
+
+    // Lookups the engine makes for every key typed.
+    const qlm::MappingEntry* findKey(std::string_view key) const {
+        auto it = keyTable.find(key);
+        return it == keyTable.end() ? nullptr : &it->second;
+    }
+    // The longest key at the front of input; its length goes to keyLength.
+    const qlm::MappingEntry* longestKeyAt(std::string_view input, size_t& keyLength) const;
+    const qlm::MappingEntry* entryByOrdinal(uint32_t ordinal) const;
+    // findForm, answered at once for the many entries without a form of that class.
+    const qlm::AlternateForm* formFor(uint32_t ordinal, std::string_view selectors, uint8_t formClass) const {
+        const uint32_t slot = ordinal & 0xFFFF;
+        if (slot >= formClasses_.size() || formClass >= 16 || (formClasses_[slot] & (1u << formClass)) == 0)
+            return nullptr;
+        return findForm(ordinal, selectors, formClass);
+    }
+    // Length of the longest key: no longer text at the front of the input can match.
+    size_t maxKeyLength() const { return maxKeyLength_; }
+
+private:
+    void buildIndexes();
+    // Keys as a trie, so that finding the longest key at the front of the
+    // input costs one step per character of that key.
+    struct KeyNode {
+        const qlm::MappingEntry* entry = nullptr;
+        std::vector<std::pair<unsigned char, uint32_t>> children;  // sorted by character
+    };
+    std::vector<KeyNode> keyNodes_;
+    uint32_t rootChildren_[256] = {};  // node index + 1 for each first character, 0 none
+    size_t maxKeyLength_ = 0;
+    std::vector<uint16_t> formClasses_;  // by ordinal: a bit for each class it has a form of
+    std::unordered_map<uint32_t, const qlm::MappingEntry*> byOrdinal_;
+};
