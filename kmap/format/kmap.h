@@ -11,6 +11,11 @@
 #include "format/kmap_img.h"
 #include "quilmar/qlm_api.h"
 
+// KMap, KMapImg, their Serialize and KMap::LoadKMap stand outside the qlm
+// namespace on purpose: QlmKMap.dll exports LoadKMap under its C++ name
+// (_ZN4KMap8LoadKMapEPKci with this compiler), and callers built with the same
+// compiler link against that name. Renaming the class, the member or moving
+// them into a namespace changes the exported symbol and breaks those callers.
 class KMap : public KMapImg {
 public:
     // Loads the compiled file at path and applies the load checks; valid is 0
