@@ -12,6 +12,11 @@ export WINEPREFIX="${WINEPREFIX:-$QLM_REPO/build/wineprefix}"
 # -all alone hides "Library X.dll not found": the program just exits with 53.
 export WINEDEBUG="${WINEDEBUG:--all,err+module}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# Wine takes its Windows locale, and so the ANSI code page the conversions use,
+# from the caller's Unix locale: a Hindi locale gives UTF-8 (65001), a Russian
+# one 1251. The tests expect Windows-1252 (English, United States), whatever
+# the machine's locale; C.UTF-8 exists everywhere and maps to it.
+export LC_ALL=C.UTF-8
 
 wine_up() {
   local display_file="$WINEPREFIX.display"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace qlm::platform {
 
@@ -24,5 +25,9 @@ struct FileVersion {
 // File version of the Unicode script shaping library (usp10.dll); empty when it
 // cannot be read (POSIX, or a library without a version resource as in Wine).
 std::optional<FileVersion> shapingLibraryVersion();
+
+// The file version in the version resource of the file at path; empty when it
+// has none or cannot be read (always on POSIX).
+std::optional<FileVersion> fileVersion(const std::string& path);
 
 }  // namespace qlm::platform

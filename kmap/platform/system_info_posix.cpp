@@ -8,4 +8,6 @@ std::optional<OsVersion> osVersion() { return OsVersion{2, 10, 0}; }
 
 std::optional<FileVersion> shapingLibraryVersion() { return std::nullopt; }
 
+std::optional<FileVersion> fileVersion(const std::string&) { return std::nullopt; }
+
 }  // namespace qlm::platform

@@ -20,6 +20,22 @@ std::optional<OsVersion> osVersion() {
     return std::nullopt;
 }
 
+std::optional<FileVersion> fileVersion(const std::string& path) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    if (size == 0) return std::nullopt;
+    std::vector<BYTE> block(size);
+    if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data())) return std::nullopt;
+    void* fixed = nullptr;
+    UINT fixedSize = 0;
+    if (!VerQueryValueA(block.data(), "\\", &fixed, &fixedSize) || fixed == nullptr ||
+        fixedSize < sizeof(VS_FIXEDFILEINFO))
+        return std::nullopt;
+    const auto* info = static_cast<const VS_FIXEDFILEINFO*>(fixed);
+    if (info->dwSignature != VS_FFI_SIGNATURE) return std::nullopt;
+    return FileVersion{HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS), HIWORD(info->dwFileVersionLS)};
+}
+
 std::optional<FileVersion> shapingLibraryVersion() {
     // The copy this process has loaded is the one that shapes its text; a
     // private copy beside a program can differ from the system's.
@@ -29,19 +45,7 @@ std::optional<FileVersion> shapingLibraryVersion() {
         const DWORD length = GetModuleFileNameA(loaded, path, sizeof path);
         if (length > 0 && length < sizeof path) library.assign(path, length);
     }
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(library.c_str(), &ignored);
-    if (size == 0) return std::nullopt;
-    std::vector<BYTE> block(size);
-    if (!GetFileVersionInfoA(library.c_str(), 0, size, block.data())) return std::nullopt;
-    void* fixed = nullptr;
-    UINT fixedSize = 0;
-    if (!VerQueryValueA(block.data(), "\\", &fixed, &fixedSize) || fixed == nullptr ||
-        fixedSize < sizeof(VS_FIXEDFILEINFO))
-        return std::nullopt;
-    const auto* info = static_cast<const VS_FIXEDFILEINFO*>(fixed);
-    if (info->dwSignature != VS_FFI_SIGNATURE) return std::nullopt;
-    return FileVersion{HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS), HIWORD(info->dwFileVersionLS)};
+    return fileVersion(library);
 }
 
 }  // namespace qlm::platform

@@ -61,16 +61,29 @@ check "missing data source says why" grep -qi 'data source' <<<"$out"
 out=$(run "$qlm" dict check "$nagar" --keymap hindi "${kd[@]}" 2>&1); rc=$?
 check "check without data source fails cleanly" test "$rc" -eq 1
 
-# Locked by another writer: the driver gives up after its busy timeout.
+# Locked by another writer: the driver gives up after its busy timeout. The
+# writer says when it holds the lock (a file made after BEGIN EXCLUSIVE) and
+# keeps it until told to let go, however slowly either side runs.
 printf '[qlmdict]\nDriver=SQLite3\nDatabase=%s\nTimeout=200\n' "$database" >"$ODBCINI"
 if command -v sqlite3 >/dev/null; then
-  { echo 'BEGIN EXCLUSIVE;'; sleep 4; echo 'COMMIT;'; } | sqlite3 "$database" &
+  held="$work/lock-held" release="$work/lock-release"
+  {
+    echo 'BEGIN EXCLUSIVE;'
+    printf '.shell touch %s\n' "$held"  # sqlite3 runs it once BEGIN has the lock
+    for _ in $(seq 1200); do [ -e "$release" ] && break; sleep 0.05; done
+    echo 'COMMIT;'
+  } | sqlite3 -bail "$database" &
   locker=$!
-  sleep 0.5
+  for _ in $(seq 1200); do [ -e "$held" ] && break; sleep 0.05; done
+  check "the other writer holds the lock" test -e "$held"
   out=$(run "$qlm" dict import "$(winpath "$work/words.qkd")" "${kd[@]}" 2>&1); rc=$?; out=${out//$'\r'/}
+  touch "$release"
   wait "$locker"
   check "locked database fails cleanly" test "$rc" -eq 1
   check "locked database says why" grep -qi 'locked' <<<"$out"
+else
+  # The test command installs sqlite3: without it the setup is broken.
+  check "sqlite3 is installed (scripts/install-deps.sh)" false
 fi
 
 # Read-only for the user who runs qlm (root writes anyway, so another user).
@@ -83,6 +96,8 @@ if [ -z "$emulator" ] && [ "$(id -u)" -eq 0 ] && command -v runuser >/dev/null &
         "$qlm" dict import "$work/words.qkd" "${kd[@]}" 2>&1); rc=$?
   check "read-only database fails cleanly" test "$rc" -eq 1
   check "read-only database says why" grep -qi 'readonly' <<<"$out"
+else
+  skip "read-only database" "needs a native run as root, with runuser, to act as another user"
 fi
 
 [ "$failures" -eq 0 ]

@@ -7,25 +7,27 @@ emulator=$1 qlm=$2 source=$3
 mkdir -p "$work/keymaps"
 same() { [ "$1" = "$2" ] || { printf '  got:      %s\n  expected: %s\n' "$1" "$2"; return 1; }; }
 
-run "$qlm" compile "$(winpath "$source")" -o "$(winpath "$work/keymaps/deva.qkm")" >/dev/null 2>&1 ||
+# The compiler's messages stay visible: a failure here says what it refused.
+run "$qlm" compile "$(winpath "$source")" -o "$(winpath "$work/keymaps/deva.qkm")" ||
   { echo "FAILED: compiling $source"; exit 1; }
 dir=$(winpath "$work/keymaps")
 
-out=$(run "$qlm" translit --keymap-dir "$dir" -k bench-deva namaste duniyaa. bhaarata kShatriya 2>&1); rc=$?
+out=$(run "$qlm" translit --keymap-dir "$dir" -k translit-deva namaste duniyaa. bhaarata kShatriya 2>&1); rc=$?
 out=${out//$'\r'/}
 check "arguments exit 0" test "$rc" -eq 0
 check "arguments convert as one line" same "$out" "नमस्ते दुनिया। भारत क्षत्रिय"
 
 printf 'shrii raama\n\nkaa 123 xyz\n' >"$work/in.txt"
-out=$(run "$qlm" translit --keymap-dir "$dir" -k bench-deva <"$work/in.txt" 2>&1); rc=$?
+out=$(run "$qlm" translit --keymap-dir "$dir" -k translit-deva <"$work/in.txt" 2>&1); rc=$?
 out=${out//$'\r'/}
 check "standard input exits 0" test "$rc" -eq 0
 check "one output line per input line" same "$out" $'श्री राम\n\nका 123 क्ष्यz'
 
 # Script text and bytes that are no UTF-8 pass through unchanged.
 printf 'ka \xe0\xa4\x95 \xff ga\n' >"$work/mixed.txt"
-run "$qlm" translit --keymap-dir "$dir" -k bench-deva <"$work/mixed.txt" >"$work/mixed.out" 2>&1
+run "$qlm" translit --keymap-dir "$dir" -k translit-deva <"$work/mixed.txt" >"$work/mixed.out" 2>&1
 tr -d '\r' <"$work/mixed.out" >"$work/mixed.lf"
+out=$(cat "$work/mixed.lf")
 printf '\xe0\xa4\x95 \xe0\xa4\x95 \xff \xe0\xa4\x97\n' >"$work/mixed.expected"
 check "foreign text and invalid bytes are kept" cmp -s "$work/mixed.lf" "$work/mixed.expected"
 
@@ -37,7 +39,7 @@ out=$(run "$qlm" chart "$(winpath "$work/keymaps/deva.qkm")" 2>&1); rc=$?; out=$
 check "chart exits 0" test "$rc" -eq 0
 check "chart groups keys of the same letter with its sign" grep -qE '^aa, A +आ +ा' <<<"$out"
 check "chart lists the consonants" grep -qE '^kh +ख' <<<"$out"
-run "$qlm" chart --keymap-dir "$dir" bench-deva --html -o "$(winpath "$work/chart.html")" >/dev/null 2>&1
+out=$(run "$qlm" chart --keymap-dir "$dir" translit-deva --html -o "$(winpath "$work/chart.html")" 2>&1); out=${out//$'\r'/}
 check "HTML chart written by string ID" grep -q '<h2>Consonants</h2>' "$work/chart.html"
 check "HTML chart shows letters with their code points" grep -q 'क</span> <span class="code">0915' "$work/chart.html"
 

@@ -2,11 +2,15 @@
 //   // test: KEYS => TEXT       typed as whole text and key by key
 //   // same: WORD WORD          metaphone keys that must be equal
 //   // differ: WORD WORD        ... and different
-// One test per source, so that a keymap's author runs exactly its cases.
+// One test per source, so that a keymap's author runs exactly its cases. A
+// comment line that looks like a case but does not parse fails the source's test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cctype>
 #include <fstream>
+#include <sstream>
+#include <string_view>
 
 #include "catalogue/catalogue.h"
 #include "compiler/compiler.h"
@@ -25,29 +29,85 @@ struct Case {
     std::string left, right;
 };
 
-std::vector<Case> casesOf(const std::string& path) {
+struct CaseLines {
     std::vector<Case> cases;
-    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> problems;  // "LINE: what is wrong"
+};
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+// A comment that starts with a case word, whatever its spacing, case and
+// colon, or that holds "=>": a mistyped case, which would otherwise be
+// silently left out.
+bool looksLikeACase(std::string_view line) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos || line.substr(start, 2) != "//") return false;
+    std::string_view rest = line.substr(start + 2);
+    rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t")));
+    for (std::string_view kind : {"test", "same", "differ"}) {
+        if (!startsWithNoCase(rest, kind)) continue;
+        const std::string_view after = rest.substr(kind.size());
+        const size_t next = after.find_first_not_of(" \t");
+        if (next == std::string_view::npos || after[next] == ':' || after.find("=>") != std::string_view::npos) return true;
+    }
+    return rest.find("=>") != std::string_view::npos;
+}
+
+CaseLines casesOf(std::istream& in) {
+    CaseLines found;
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        bool matched = false;
         for (const char* kind : {"test", "same", "differ"}) {
             const std::string marker = std::string("// ") + kind + ":";
             if (line.rfind(marker, 0) != 0) continue;
+            matched = true;
             std::string rest = line.substr(marker.size());
             rest.erase(0, rest.find_first_not_of(' '));
             const std::string separator = std::string(kind) == "test" ? " => " : " ";
             const size_t at = rest.find(separator);
             if (at == std::string::npos) {
-                ADD_FAILURE() << path << ":" << number << ": no '" << separator << "' in the case";
+                found.problems.push_back(std::to_string(number) + ": no '" + separator + "' in the case");
                 continue;
             }
-            cases.push_back({number, kind, rest.substr(0, at), rest.substr(at + separator.size())});
+            found.cases.push_back({number, kind, rest.substr(0, at), rest.substr(at + separator.size())});
         }
+        if (!matched && looksLikeACase(line))
+            found.problems.push_back(std::to_string(number) +
+                                     ": looks like a case but is none (cases start with '// test:', '// same:' "
+                                     "or '// differ:'): " + line);
     }
-    return cases;
+    return found;
+}
+
+TEST(KeymapCaseLines, MistypedCasesAreReportedNotLeftOut) {
+    std::istringstream source(
+        "// test: ka => \xE0\xA4\x95\n"  // 1: a case
+        "//test: ka => x\n"                 // 2: no space
+        "// Test: ka => x\n"                // 3: capital
+        "// test ka => x\n"                 // 4: no colon
+        "  // same: a b\n"                  // 5: indented
+        "// differ : a b\n"                 // 6: space before the colon
+        "// ka => x\n"                      // 7: no kind
+        "// test: ka\n"                     // 8: no =>
+        "// tests follow below\n"           // 9: prose
+        "// the same key, differently\n"    // 10: prose
+        "k 0x915\n");
+    const CaseLines found = casesOf(source);
+    ASSERT_EQ(found.cases.size(), 1u);
+    EXPECT_EQ(found.cases[0].left, "ka");
+    std::vector<std::string> lines;
+    for (const std::string& problem : found.problems) lines.push_back(problem.substr(0, problem.find(':')));
+    EXPECT_EQ(lines, (std::vector<std::string>{"2", "3", "4", "5", "6", "7", "8"}))
+        << ::testing::PrintToString(found.problems);
 }
 
 std::vector<std::string> keymapSources() {
@@ -80,7 +140,9 @@ TEST_P(KeymapCases, TypeAsWritten) {
     ASSERT_NE(keymap, nullptr);
     EXPECT_TRUE(messages.empty()) << "compiling or loading showed: " << ::testing::PrintToString(messageTexts());
 
-    const std::vector<Case> cases = casesOf(source);
+    std::ifstream in(source, std::ios::binary);
+    const auto [cases, problems] = casesOf(in);
+    for (const std::string& problem : problems) ADD_FAILURE() << GetParam() << ".qkt:" << problem;
     EXPECT_FALSE(cases.empty()) << source << " has no cases";
     for (const Case& c : cases) {
         const std::string where = GetParam() + ".qkt:" + std::to_string(c.line) + ": ";

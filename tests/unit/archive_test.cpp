@@ -60,6 +60,7 @@ TEST(ArchiveTest, CountUsesThe32BitEscapeFrom0xFFFF) {
     EXPECT_EQ(storedCount(0xFFFF), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}));
     EXPECT_EQ(storedCount(70000), (std::vector<uint8_t>{0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}));
     for (uint32_t n : {0u, 1u, 0xFFFEu, 0xFFFFu, 70000u}) {
+        SCOPED_TRACE(n);
         const auto bytes = storedCount(n);
         Archive in = Archive::loadMemory(bytes.data(), bytes.size());
         uint32_t back = 0;
@@ -71,12 +72,17 @@ TEST(ArchiveTest, CountUsesThe32BitEscapeFrom0xFFFF) {
 TEST(ArchiveTest, ReaderTakesUtf16TextInEveryLengthForm) {
     // 0xFF 0xFFFE marks UTF-16; the length that follows counts units. "Aé" in
     // Windows-1252 is 0x41 0xE9.
-    const std::vector<std::vector<uint8_t>> forms = {
-        {0xFF, 0xFE, 0xFF, 0x02, 0x41, 0x00, 0xE9, 0x00},
-        {0xFF, 0xFE, 0xFF, 0xFF, 0x02, 0x00, 0x41, 0x00, 0xE9, 0x00},
-        {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x00, 0x41, 0x00, 0xE9, 0x00},
+    struct Form {
+        const char* name;
+        std::vector<uint8_t> bytes;
     };
-    for (const auto& bytes : forms) {
+    const Form forms[] = {
+        {"8-bit length", {0xFF, 0xFE, 0xFF, 0x02, 0x41, 0x00, 0xE9, 0x00}},
+        {"16-bit length", {0xFF, 0xFE, 0xFF, 0xFF, 0x02, 0x00, 0x41, 0x00, 0xE9, 0x00}},
+        {"32-bit length", {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x00, 0x41, 0x00, 0xE9, 0x00}},
+    };
+    for (const auto& [name, bytes] : forms) {
+        SCOPED_TRACE(name);
         Archive in = Archive::loadMemory(bytes.data(), bytes.size());
         std::string back;
         in.text(back);
@@ -88,21 +94,27 @@ TEST(ArchiveTest, ReaderTakesUtf16TextInEveryLengthForm) {
 TEST(ArchiveTest, EveryCutOfAStoredTextFailsAsTruncated) {
     const auto bytes = storedText(std::string(300, 'x'));
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
         Archive in = Archive::loadMemory(bytes.data(), cut);
         std::string back = "old";
         in.text(back);
-        EXPECT_EQ(in.error(), ArchiveError::Truncated) << "cut at " << cut;
+        EXPECT_EQ(in.error(), ArchiveError::Truncated);
         EXPECT_TRUE(back.empty());
     }
 }
 
 TEST(ArchiveTest, LengthsBeyondTheInputAreRefusedBeforeAllocating) {
-    const std::vector<std::vector<uint8_t>> claims = {
-        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'a'},        // 4 GiB text
-        {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // 4 G units of UTF-16
-        {0x05, 'a', 'b'},
+    struct Claim {
+        const char* name;
+        std::vector<uint8_t> bytes;
     };
-    for (const auto& bytes : claims) {
+    const Claim claims[] = {
+        {"4 GiB of text", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}},
+        {"4 G units of UTF-16", {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"5 bytes where 2 follow", {0x05, 'a', 'b'}},
+    };
+    for (const auto& [name, bytes] : claims) {
+        SCOPED_TRACE(name);
         Archive in = Archive::loadMemory(bytes.data(), bytes.size());
         std::string back;
         in.text(back);

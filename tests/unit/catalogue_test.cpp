@@ -7,6 +7,7 @@
 #include "format/archive.h"
 #include "catalogue/catalogue.h"
 #include "engine_test.h"
+#include "hex_fixture.h"
 #include "quilmar/exports.h"
 #include "keymap_builder.h"
 #include "format/kmap.h"
@@ -122,11 +123,43 @@ TEST_F(CatalogueTest, UnwritableSummaryShowsTheOpenMessage) {
               std::vector<std::string>{messages::format(messages::kCannotOpenKeymap, catalogue::summaryPath())});
 }
 
+// Where an entry's path field starts in tiny_summary.hex: after the version,
+// the count, the earlier entries (table key and record) and this entry's key,
+// keymap ID, string ID, language and title.
+size_t summaryPathOffset(size_t entry) { return 4 + 2 + entry * (4 + 456) + 4 + 4 + 32 + 32 + 128; }
+
+TEST_F(CatalogueTest, ReaderTakesTheHandWrittenSummary) {
+    settings::writeText(settings::kKeymapDirectory, dir("keymaps"));
+    test::writeBytes(catalogue::summaryPath(), test::hexFixture("tiny_summary.hex"));
+    ASSERT_TRUE(qlmLoadKMapSummary(nullptr));
+    EXPECT_EQ(stringIds(), (std::vector<std::string>{"alpha", "beta"}));
+    char buffer[300];
+    EXPECT_STREQ(qlmGetKMapName(1, buffer, sizeof buffer), "Tamil test (itrans -> Unicode)");
+    EXPECT_STREQ(qlmGetKMapLanguage(1, buffer, sizeof buffer), "Tamil");
+    EXPECT_STREQ(qlmGetKMapFileName(1, buffer, sizeof buffer), "b.qkm");
+    EXPECT_EQ(qlmGetKMapID("beta"), 1);
+}
+
+TEST_F(CatalogueTest, WriterProducesTheHandWrittenSummaryByteForByte) {
+    const std::string keymapDir = keymapDirectory({{"a.qkm", "alpha", "Hindi"}, {"b.qkm", "beta", "Tamil"}});
+    ASSERT_EQ(qlmLoadKMaps(nullptr), 2);
+    std::vector<uint8_t> expected = test::hexFixture("tiny_summary.hex");
+    size_t entry = 0;
+    for (const char* file : {"a.qkm", "b.qkm"}) {
+        const std::string path = keymapDir + file;
+        ASSERT_LT(path.size(), 260u);
+        uint8_t* field = expected.data() + summaryPathOffset(entry++);
+        std::fill_n(field, 260, 0);
+        std::copy(path.begin(), path.end(), field);
+    }
+    EXPECT_EQ(test::readBytes(catalogue::summaryPath()), expected);
+}
+
 TEST_F(CatalogueTest, BrokenSummaryFilesReadAsAnEmptyCatalogue) {
     keymapDirectory({{"a.qkm", "alpha", "Hindi"}, {"b.qkm", "beta", "Tamil"}});
     ASSERT_EQ(qlmLoadKMaps(nullptr), 2);
     const std::vector<uint8_t> good = test::readBytes(catalogue::summaryPath());
-    ASSERT_EQ(good.size(), 4 + 2 + 2 * (4 + sizeof(CatalogueEntry)));
+    ASSERT_EQ(good.size(), test::hexFixture("tiny_summary.hex").size()) << "two entries, as in the fixture";
 
     std::vector<std::pair<std::string, std::vector<uint8_t>>> broken;
     for (size_t cut : {size_t(0), size_t(3), size_t(5), good.size() - 1})

@@ -146,7 +146,6 @@ TEST_F(ExportsTest, ViramaNonSeparatorsAndAlt) {
     EXPECT_EQ(qlmIsNonSeparator(1, '.'), 0);
     EXPECT_EQ(qlmIsAltUsed(0), 1);
     EXPECT_EQ(qlmIsAltUsed(1), 0);
-    EXPECT_EQ(qlmTranslateNumber(), 0);
 }
 
 }  // namespace

@@ -155,34 +155,38 @@ TEST_F(KMapFileTest, FilesBefore14HaveNoRequirementBlock) {
 TEST_F(KMapFileTest, EveryCutOfAValidFileFailsWithTheOpenMessage) {
     const std::vector<uint8_t> fixture = test::hexFixture("tiny_keymap.hex");
     for (size_t cut = 0; cut < fixture.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
         messages.clear();
         KMap* k = loadBytes(std::vector<uint8_t>(fixture.begin(), fixture.begin() + cut));
-        ASSERT_EQ(k, nullptr) << "cut at " << cut;
-        ASSERT_EQ(messages.size(), 1u) << "cut at " << cut;
+        ASSERT_EQ(k, nullptr);
+        ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, messages::format(messages::kCannotOpenKeymap, path("k.qkm")));
     }
     EXPECT_EQ(loaded::find("tiny"), nullptr);
 }
 
-TEST_F(KMapFileTest, CountsThatClaimMoreThanTheFileHoldsFailWithoutAllocating) {
+// The noFormatApps count sits after the fixed fields of tiny_keymap.hex; the
+// key table count follows "notepad.exe" and the two empty lists.
+constexpr size_t kAppListCountOffset = 4 + 5 + 5 + 6 + 7 + 7 + 4 + 5 + 5 + 2 + 4 + 4 + 4 + 4 + 4;
+constexpr size_t kKeyTableCountOffset = kAppListCountOffset + 4 + 12 + 8;
+
+TEST_F(KMapFileTest, AListCountOf4GEntriesFailsWithoutAllocating) {
     std::vector<uint8_t> bytes = test::hexFixture("tiny_keymap.hex");
-    // The noFormatApps count sits after the fixed fields; the key table count
-    // follows "notepad.exe" and the two empty lists.
-    const size_t listCount = 4 + 5 + 5 + 6 + 7 + 7 + 4 + 5 + 5 + 2 + 4 + 4 + 4 + 4 + 4;
-    ASSERT_EQ(bytes[listCount], 0x01);
-    for (size_t offset : {listCount, listCount + 4 + 12 + 8}) {
-        std::vector<uint8_t> inflated = bytes;
-        if (offset == listCount) {
-            inflated[offset] = inflated[offset + 1] = inflated[offset + 2] = inflated[offset + 3] = 0xFF;
-        } else {
-            const uint8_t wide[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};  // 0x7FFFFFFF entries
-            inflated.erase(inflated.begin() + offset, inflated.begin() + offset + 2);
-            inflated.insert(inflated.begin() + offset, wide, wide + 6);
-        }
-        messages.clear();
-        EXPECT_EQ(loadBytes(inflated), nullptr);
-        EXPECT_EQ(messages.size(), 1u);
-    }
+    ASSERT_EQ(bytes[kAppListCountOffset], 0x01);
+    std::fill_n(bytes.begin() + kAppListCountOffset, 4, 0xFF);
+    EXPECT_EQ(loadBytes(bytes), nullptr);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(KMapFileTest, AKeyTableCountOf2GEntriesInTheWideFormFailsWithoutAllocating) {
+    std::vector<uint8_t> bytes = test::hexFixture("tiny_keymap.hex");
+    ASSERT_EQ(bytes[kKeyTableCountOffset], 0x01);
+    ASSERT_EQ(bytes[kKeyTableCountOffset + 1], 0x00);
+    const uint8_t wide[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};  // 0x7FFFFFFF entries
+    bytes.erase(bytes.begin() + kKeyTableCountOffset, bytes.begin() + kKeyTableCountOffset + 2);
+    bytes.insert(bytes.begin() + kKeyTableCountOffset, wide, wide + 6);
+    EXPECT_EQ(loadBytes(bytes), nullptr);
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(KMapFileTest, RecordFieldsAreTerminatedWhateverTheFileHolds) {

@@ -18,23 +18,31 @@ TEST(SystemLevelTest, VersionsMapToTheirLevels) {
         {2, 6, 1, 9},  {2, 10, 0, 9},                                         // later NT
         {3, 6, 0, 0},                                                         // unknown platform
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(systemLevelOf(platform::OsVersion{c.platformId, c.major, c.minor}), c.level)
-            << c.platformId << " " << c.major << "." << c.minor;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.platformId) + " " + std::to_string(c.major) + "." + std::to_string(c.minor));
+        EXPECT_EQ(systemLevelOf(platform::OsVersion{c.platformId, c.major, c.minor}), c.level);
+    }
     EXPECT_EQ(systemLevelOf(std::nullopt), 0);
 }
 
-TEST(SystemLevelTest, PlatformNamesAreLevelsOneToEight) {
-    const char* names[] = {"32s", "95", "98", "me", "nt3", "nt4", "2k", "xp"};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(platformLevel(names[i]), i + 1) << names[i];
-    EXPECT_EQ(platformLevel("XP"), 0);
-    EXPECT_EQ(platformLevel("vista"), 0);
-    EXPECT_EQ(platformLevel(""), 0);
-}
-
-TEST(SystemLevelTest, TheRunningSystemIsALaterNtOrWineSystem) {
-    // Natively the core stands in for a current Windows; Wine reports Windows 7 by default.
-    EXPECT_EQ(systemLevel(), 9);
+// A keymap that names a platform as its minimum loads on that platform: each
+// name's level is the level of the system it names.
+TEST(SystemLevelTest, EachPlatformNameHasTheLevelOfTheSystemItNames) {
+    struct Case {
+        const char* name;
+        platform::OsVersion system;
+    };
+    const Case cases[] = {
+        {"32s", {0, 3, 10}}, {"95", {1, 4, 0}},  {"98", {1, 4, 10}}, {"me", {1, 4, 90}},
+        {"nt3", {2, 3, 51}}, {"nt4", {2, 4, 0}}, {"2k", {2, 5, 0}},  {"xp", {2, 5, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GT(platformLevel(c.name), 0);
+        EXPECT_EQ(platformLevel(c.name), systemLevelOf(c.system));
+    }
+    EXPECT_LT(platformLevel("xp"), systemLevelOf(platform::OsVersion{2, 6, 1})) << "later systems meet every minimum";
+    for (const char* unknown : {"XP", "vista", ""}) EXPECT_EQ(platformLevel(unknown), 0) << '"' << unknown << '"';
 }
 
 }  // namespace

@@ -11,8 +11,11 @@ namespace {
 
 using namespace qlm::platform;
 
+// Not a reason to skip: the test environment fixes the code page.
+constexpr const char* kPinnedCodePage = "scripts/wine-env.sh pins the locale, and so Windows-1252";
+
 TEST(AnsiCodePage, ConvertsThroughWindows1252) {
-    if (GetACP() != 1252) GTEST_SKIP() << "the prefix's ANSI code page is " << GetACP();
+    ASSERT_EQ(1252u, GetACP()) << kPinnedCodePage;
     struct Case {
         std::string ansi;
         std::u16string text;
@@ -31,7 +34,7 @@ TEST(AnsiCodePage, ConvertsThroughWindows1252) {
 }
 
 TEST(AnsiCodePage, CharactersOutsideTheCodePageBecomeQuestionMarks) {
-    if (GetACP() != 1252) GTEST_SKIP() << "the prefix's ANSI code page is " << GetACP();
+    ASSERT_EQ(1252u, GetACP()) << kPinnedCodePage;
     EXPECT_EQ("k?a", utf16ToAnsi(u"k\u0915a"));
 }
 

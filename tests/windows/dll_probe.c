@@ -1,7 +1,7 @@
 /* A plain C program that uses QlmKMap.dll only through LoadLibrary and
  * GetProcAddress, as any Windows program can: hot key defaults, a setting that
  * lands in the real registry, and a hand-made compiled keymap queried through
- * the catalogue.
+ * the catalogue and typed through qlmTranslit.
  *
  * usage: dll_probe QlmKMap.dll tiny_keymap.hex WORKDIR SOURCE.qkt
  * (the source must compile without warnings: a warning is a message box) */
@@ -9,6 +9,7 @@
 #include <shlwapi.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <stddef.h>
 #include <string.h>
 
 typedef WORD(WINAPI *GetHotKeyFn)(WORD *, WORD *);
@@ -25,6 +26,30 @@ typedef BOOL(WINAPI *NonSeparatorFn)(int, WCHAR);
 typedef const char *(WINAPI *LoadKMapFn)(const char *);
 typedef int(WINAPI *Txt2BinFn)(const char *, const char *);
 typedef char *(WINAPI *ErrorStringFn)(char *, int);
+
+/* The conversion record as the hook owns it: 371 packed bytes, zero-filled by
+ * the caller; the engine creates the history object and the owner destroys it
+ * through its virtual destructor. */
+#pragma pack(push, 1)
+typedef struct {
+    DWORD ordinal, section;
+    WCHAR output[33];
+    char tag[8];
+} QlmHistoryEntry;
+typedef struct {
+    DWORD window, outputKind;
+    BYTE literalMode;
+    int kmapId, pendingBackspaces, pendingRetyped, inputLength, dictionaryLanguage;
+    char input[256];
+    QlmHistoryEntry deferredForm;
+    void *history;
+} QlmTranslitContext;
+#pragma pack(pop)
+typedef char contextIs371Bytes[sizeof(QlmTranslitContext) == 371 ? 1 : -1];
+typedef char historyIsAt367[offsetof(QlmTranslitContext, history) == 367 ? 1 : -1];
+typedef BOOL(WINAPI *TranslitFn)(QlmTranslitContext *, int *, WCHAR *, DWORD);
+/* Slot 1 of the vtable: the deleting destructor (slot 0 only destroys). */
+typedef void(__attribute__((thiscall)) * DeletingDestructorFn)(void *);
 
 static int failures = 0;
 static HMODULE dll;
@@ -67,6 +92,55 @@ static int hexToFile(const char *hexPath, const char *outPath) {
     }
     fclose(in);
     return fclose(out) == 0;
+}
+
+static void deleteHistory(QlmTranslitContext *context) {
+    if (context->history) ((DeletingDestructorFn)(*(void ***)context->history)[1])(context->history);
+    context->history = NULL;
+}
+
+static void startContext(QlmTranslitContext *context, const char *input) {
+    memset(context, 0, sizeof *context);
+    context->kmapId = 0;
+    context->inputLength = (int)strlen(input);
+    memcpy(context->input, input, strlen(input));
+}
+
+/* qlmTranslit as the hook calls it, on the catalogue's keymap 0 (tiny_keymap.hex:
+ * "k" gives U+0915 unless "kh" follows, the virama joins consonants). */
+static void checkTranslit(void) {
+    TranslitFn translit = (TranslitFn)need("qlmTranslit");
+    QlmTranslitContext context;
+    WCHAR output[300];
+    int erase = -1, n, i, untouched = 1;
+
+    startContext(&context, "k");
+    memset(output, 0xFF, sizeof output);
+    CHECK(!translit(&context, &erase, output, 0), "'k' alone waits for a longer key");
+    CHECK(context.inputLength == 1 && context.input[0] == 'k', "and stays pending (%d)", context.inputLength);
+
+    context.input[1] = 'k';
+    context.inputLength = 2;
+    CHECK(translit(&context, &erase, output, 0) && output[0] == 0x0915 && output[1] == 0,
+          "'kk' converts the first k to U+0915 (%#x %#x)", output[0], output[1]);
+    CHECK(erase == 1, "erasing the k shown (%d)", erase);
+    CHECK(context.inputLength == 1 && strcmp(context.input, "k") == 0, "the second k stays pending");
+    CHECK(context.history != NULL, "the engine created the history");
+    CHECK(context.kmapId == 0 && context.window == 0, "the caller's fields are kept");
+    deleteHistory(&context);
+
+    /* 255 pending consonants make 509 units: one call returns at most 255 and a terminator. */
+    memset(&context, 0, sizeof context);
+    memset(context.input, 'k', 255);
+    context.inputLength = 255;
+    memset(output, 0xFF, sizeof output);
+    CHECK(translit(&context, &erase, output, 0), "a full input converts");
+    for (n = 0; n < 300 && output[n] != 0; ++n) {}
+    for (i = n + 1; i < 300; ++i) untouched &= output[i] == 0xFFFF;
+    CHECK(n > 0 && n <= 255 && untouched, "the output is bounded: %d units, nothing written after the terminator", n);
+    CHECK(output[0] == 0x0915 && output[1] == 0x094D, "and starts with k, virama (%#x %#x)", output[0], output[1]);
+    CHECK(context.inputLength > 0, "the rest waits in the context (%d)", context.inputLength);
+    deleteHistory(&context);
 }
 
 static DWORD registryNumber(const char *name) {
@@ -142,6 +216,9 @@ int main(int argc, char **argv) {
     CHECK(((NonSeparatorFn)need("qlmIsNonSeparator"))(0, L'.') == 1, "'.' is no separator");
     CHECK(strcmp(((LoadKMapFn)need("qlmLoadKMap"))(keymapPath), "tiny") == 0, "qlmLoadKMap gives the string ID");
     CHECK(GetProcAddress(dll, "_ZN4KMap8LoadKMapEPKci") != NULL, "KMap::LoadKMap is exported");
+    /* Kept for programs that link it; it does nothing, so only its presence counts. */
+    CHECK(GetProcAddress(dll, "qlmTranslateNumber") != NULL, "qlmTranslateNumber is exported");
+    checkTranslit();
 
     /* A source compiled by the DLL, then loaded by it. */
     {

@@ -8,11 +8,6 @@ namespace {
 
 using namespace qlm::platform;
 
-bool runningUnderWine() {
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
 TEST(SystemInfo, ReportsTheVersionTheSystemClaims) {
     OSVERSIONINFOA expected{};
     expected.dwOSVersionInfoSize = sizeof expected;
@@ -24,15 +19,24 @@ TEST(SystemInfo, ReportsTheVersionTheSystemClaims) {
     EXPECT_EQ(expected.dwMinorVersion, version->minor);
 }
 
-// Wine's usp10.dll carries no version resource; Windows' always does.
-TEST(SystemInfo, ShapingLibraryVersionIsReadWhenThereIsOne) {
-    const auto version = shapingLibraryVersion();
-    if (runningUnderWine()) {
-        EXPECT_FALSE(version.has_value());
-    } else {
-        ASSERT_TRUE(version.has_value());
-        EXPECT_GE(version->major, 1u);
-    }
+// The engine library's own version resource (QlmKMap.rc) holds the project's
+// version: reading it runs the whole decoding of the fixed file information.
+TEST(SystemInfo, FileVersionDecodesTheLibrarysOwnVersionResource) {
+    const auto version = fileVersion(QLM_KMAP_DLL);
+    ASSERT_TRUE(version.has_value()) << QLM_KMAP_DLL;
+    EXPECT_EQ(QLM_VERSION_MAJOR, version->major);
+    EXPECT_EQ(QLM_VERSION_MINOR, version->minor);
+    EXPECT_EQ(QLM_VERSION_PATCH, version->build);
+}
+
+// Wine's usp10.dll is such a file: the shaping library's version is then unknown.
+TEST(SystemInfo, FilesWithoutAVersionResourceHaveNoVersion) {
+    char self[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+    ASSERT_TRUE(length > 0 && length < sizeof self);
+    EXPECT_FALSE(fileVersion(self).has_value()) << "the test program has no version resource";
+    EXPECT_FALSE(fileVersion(std::string(QLM_KMAP_DLL) + ".missing").has_value());
+    EXPECT_FALSE(fileVersion("").has_value());
 }
 
 }  // namespace
