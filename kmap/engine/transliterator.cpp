@@ -19,10 +19,9 @@ namespace qlm {
 
 namespace {
 
-constexpr char16_t kLiteralToggle = 0xFFFE;
-constexpr char16_t kRepeat = 0xFFFA;
-constexpr char16_t kSwallow = 0xFFFD;
-constexpr char16_t kNotStandalone = 0xFFFF;
+constexpr uint32_t kVowelSection = static_cast<uint32_t>(Section::Vowels);
+constexpr uint32_t kConsonantSection = static_cast<uint32_t>(Section::Consonants);
+constexpr uint32_t kOthersSection = static_cast<uint32_t>(Section::Others);
 
 // Room one more key may need in the output: its own output and a rewritten
 // neighbour. Pending input beyond this waits for the next call.
@@ -80,8 +79,12 @@ private:
     StepResult literalStep();
     StepResult wordEnd(const AlternateForm& finalForm);
     bool waitsForLongerKey(const MappingEntry& e, std::string_view rest) const;
-    const AlternateForm* formOf(uint32_t ordinal, uint8_t formClass) const {
-        return km_.formFor(ordinal, prevTag_, formClass);
+    const AlternateForm* formFor(uint32_t ordinal, std::string_view selectors, FormClass formClass) const {
+        return km_.formFor(ordinal, selectors, classCode(formClass));
+    }
+    // The form selected by the previous key's tag.
+    const AlternateForm* formOf(uint32_t ordinal, FormClass formClass) const {
+        return formFor(ordinal, prevTag_, formClass);
     }
     const AlternateForm* finalFormOfPrevious(std::string_view selectors) const;
     bool isToggle(std::string_view key) const;
@@ -109,8 +112,8 @@ private:
 
 const AlternateForm* KeyStep::finalFormOfPrevious(std::string_view selectors) const {
     if (prevAtWordStart_)
-        if (const AlternateForm* f = km_.formFor(prevOrdinal_, selectors, 13)) return f;
-    return km_.formFor(prevOrdinal_, selectors, 9);
+        if (const AlternateForm* f = formFor(prevOrdinal_, selectors, FormClass::ShortWordEnd)) return f;
+    return formFor(prevOrdinal_, selectors, FormClass::WordEnd);
 }
 
 bool KeyStep::waitsForLongerKey(const MappingEntry& e, std::string_view rest) const {
@@ -141,7 +144,7 @@ StepResult KeyStep::run() {
     atWordStart_ = size == 0 || tagHas(p_.tag, 'w');
     const HistoryEntry beforeP = history ? history->at(static_cast<ptrdiff_t>(size) - 2) : HistoryEntry{};
     prevAtWordStart_ = size <= 1 || (beforeP.ordinal != 0 && tagHas(beforeP.tag, 'w'));
-    prevIsConsonant_ = history != nullptr && p_.section == static_cast<uint32_t>(Section::Consonants);
+    prevIsConsonant_ = history != nullptr && p_.section == kConsonantSection;
 
     // The longest key at the front. A separator that no key uses ends the word
     // when the previous key has a word-final form.
@@ -168,11 +171,11 @@ StepResult KeyStep::run() {
     ctx_.dictionaryLanguage = km_.dictionaryLanguage;
     const std::u16string eOutput = outputOf(*e);
     const char16_t special = eOutput.empty() ? u'\0' : eOutput[0];
-    const bool shifted = (modifiers_ & 0xFF) != 0;
-    const bool alt = (modifiers_ & 0xFF00) != 0;
+    const bool shifted = (modifiers_ & kShiftByte) != 0;
+    const bool alt = (modifiers_ & kAltByte) != 0;
     const std::u16string& virama = km_.virama;
 
-    if (special == kLiteralToggle) {
+    if (special == kLiteralToggleOutput) {
         km_.literalToggleLength = static_cast<uint8_t>(std::min<size_t>(keyLength, 255));
         km_.literalToggleFirst = input[0];
         km_.literalToggleKey = std::string(input.substr(0, keyLength));
@@ -181,32 +184,32 @@ StepResult KeyStep::run() {
         resetWord(ctx_);
         return {true, false};
     }
-    if (special == kRepeat) {
+    if (special == kRepeatOutput) {
         o_ += outputOf(p_);
         h.append(makeEntry(e->ordinal, e->section, outputOf(p_), e->tag));
         emitted = true;
     }
-    if (special == kSwallow) {
+    if (special == kSwallowOutput) {
         dropLeadingChars(ctx_, keyLength);
         return {true, false};
     }
 
     // Alt and Shift forms, and the form a key takes at the start of a word.
     if (alt) {
-        const AlternateForm* f = formOf(e->ordinal, 6);
+        const AlternateForm* f = formOf(e->ordinal, FormClass::WithAlt);
         if (f == nullptr) return {};
         o_ += outputOf(*f);
         h.append(entryFor(*e, *f));
         emitted = true;
     }
     if (static_cast<signed char>(input[0]) < 0x20 && shifted) {
-        if (formOf(e->ordinal, 7) == nullptr) return {};
+        if (formOf(e->ordinal, FormClass::WithShift) == nullptr) return {};
         o_ += eOutput;
         h.append(entryFor(*e));
         emitted = true;
     }
     if (atWordStart_) {
-        if (const AlternateForm* f = formOf(e->ordinal, 10)) {
+        if (const AlternateForm* f = formOf(e->ordinal, FormClass::WordStart)) {
             o_ += outputOf(*f);
             h.append(entryFor(*e, *f));
             emitted = true;
@@ -216,10 +219,11 @@ StepResult KeyStep::run() {
     // Virama modes 3 and 4: a repeated key (mode 3) or a repeated output
     // (mode 4) gives the virama.
     bool viramaByRepeat = false;
-    if (km_.viramaMode == 3 || km_.viramaMode == 4) {
+    if (km_.viramaMode == static_cast<uint32_t>(ViramaMode::RepeatedKey) ||
+        km_.viramaMode == static_cast<uint32_t>(ViramaMode::RepeatedOutput)) {
         const HistoryEntry r =
             tagStartsWith(p_.tag, 'h') && history ? history->at(static_cast<ptrdiff_t>(size) - 2) : p_;
-        viramaByRepeat = km_.viramaMode == 4 ? eOutput == outputOf(r) : e->ordinal == prevOrdinal_;
+        viramaByRepeat = km_.viramaMode == static_cast<uint32_t>(ViramaMode::RepeatedOutput) ? eOutput == outputOf(r) : e->ordinal == prevOrdinal_;
         if (viramaByRepeat) {
             o_ = virama;
             h.append(makeEntry(e->ordinal, e->section, virama, e->tag));
@@ -229,31 +233,31 @@ StepResult KeyStep::run() {
 
     // A vowel after a consonant becomes its sign.
     if (!viramaByRepeat && !emitted && prevIsConsonant_ && !atWordStart_ &&
-        e->section == static_cast<uint32_t>(Section::Vowels)) {
-        uint8_t signClass = 1;
-        const AlternateForm* sign = formOf(e->ordinal, 1);
-        if (sign == nullptr) sign = formOf(e->ordinal, signClass = 2);
-        if (sign == nullptr) sign = formOf(e->ordinal, signClass = 3);
+        e->section == kVowelSection) {
+        FormClass signClass = FormClass::VowelSign;
+        const AlternateForm* sign = formOf(e->ordinal, FormClass::VowelSign);
+        if (sign == nullptr) sign = formOf(e->ordinal, signClass = FormClass::Joined);
+        if (sign == nullptr) sign = formOf(e->ordinal, signClass = FormClass::InCluster);
         if (sign == nullptr) return {};
         const AlternateForm signForm = *sign;
         const std::u16string signOutput = outputOf(signForm);
-        if (signClass == 1 && !signOutput.empty()) {
-            if (const AlternateForm* f = km_.formFor(prevOrdinal_, tagText(signForm.tag), 5)) {
+        if (signClass == FormClass::VowelSign && !signOutput.empty()) {
+            if (const AlternateForm* f = formFor(prevOrdinal_, tagText(signForm.tag), FormClass::BeforeSign)) {
                 n_ += prevLength_;
                 o_ += outputOf(*f);
                 h.replaceOutput(h.size() - 1, outputOf(*f));
             }
             o_ += signOutput;
         }
-        if (signClass == 2) o_ += signOutput;
-        if (signClass == 2 || signClass == 3) {
+        if (signClass == FormClass::Joined) o_ += signOutput;
+        if (signClass == FormClass::Joined || signClass == FormClass::InCluster) {
             size_t runStart = h.size();
-            while (runStart > 0 && h.at(static_cast<ptrdiff_t>(runStart) - 1).section == 2) --runStart;
+            while (runStart > 0 && h.at(static_cast<ptrdiff_t>(runStart) - 1).section == kConsonantSection) --runStart;
             const size_t runEnd = h.size();
             for (size_t i = runStart; i < runEnd; ++i) n_ += static_cast<int>(outputOf(h.at(i)).size());
             if (runStart < runEnd) {
                 const HistoryEntry runFirst = h.at(static_cast<ptrdiff_t>(runStart));
-                if (const AlternateForm* f = km_.formFor(runFirst.ordinal, tagText(signForm.tag), 5)) {
+                if (const AlternateForm* f = formFor(runFirst.ordinal, tagText(signForm.tag), FormClass::BeforeSign)) {
                     o_ += outputOf(*f);
                     // The run's own first entry takes the form: an earlier
                     // entry of the same key elsewhere in the word is not on
@@ -263,26 +267,26 @@ StepResult KeyStep::run() {
                     o_ += outputOf(runFirst);
                 }
             }
-            if (signClass == 3) {
-                if (const AlternateForm* f = formOf(e->ordinal, 3)) {
+            if (signClass == FormClass::InCluster) {
+                if (const AlternateForm* f = formOf(e->ordinal, FormClass::InCluster)) {
                     o_ += outputOf(*f);
                     h.append(makeEntry(e->ordinal, kVowelSignSection, outputOf(*f), f->tag));
                 }
             }
             for (size_t i = runStart + 1; i < runEnd; ++i) o_ += outputOf(h.at(static_cast<ptrdiff_t>(i)));
         }
-        if (signClass == 1 || signClass == 2)
+        if (signClass == FormClass::VowelSign || signClass == FormClass::Joined)
             h.append(makeEntry(e->ordinal, kVowelSignSection, signOutput, signForm.tag));
         emitted = true;
     }
 
     bool skipOwnOutput = false;
-    if (e->section == static_cast<uint32_t>(Section::Consonants)) {
-        if (const AlternateForm* f = formOf(e->ordinal, 11)) {
+    if (e->section == kConsonantSection) {
+        if (const AlternateForm* f = formOf(e->ordinal, FormClass::BeforeCluster)) {
             // Goes in front of the consonant cluster (and its signs) at the end of the word.
             size_t position = h.size();
             while (position > 0 && h.at(static_cast<ptrdiff_t>(position) - 1).section == kVowelSignSection) --position;
-            while (position > 0 && h.at(static_cast<ptrdiff_t>(position) - 1).section == 2) --position;
+            while (position > 0 && h.at(static_cast<ptrdiff_t>(position) - 1).section == kConsonantSection) --position;
             // Only what is on screen is erased; entries this key added are
             // in the output already and are written again from the history.
             for (size_t i = position; i < shownEntries; ++i) n_ += static_cast<int>(outputOf(h.at(i)).size());
@@ -291,23 +295,23 @@ StepResult KeyStep::run() {
             for (size_t i = position; i < h.size(); ++i) o_ += outputOf(h.at(static_cast<ptrdiff_t>(i)));
             emitted = true;
         } else if (!emitted && prevIsConsonant_) {
-            const AlternateForm* joined = formOf(prevOrdinal_, 2);
-            if (joined == nullptr) joined = formOf(e->ordinal, 12);
+            const AlternateForm* joined = formOf(prevOrdinal_, FormClass::Joined);
+            if (joined == nullptr) joined = formOf(e->ordinal, FormClass::AfterConsonant);
             if (joined != nullptr) {
                 n_ += prevLength_;
                 o_ = outputOf(*joined);
                 h.replaceOutput(h.size() - 1, o_);
-            } else if (const AlternateForm* deferred = formOf(prevOrdinal_, 4)) {
+            } else if (const AlternateForm* deferred = formOf(prevOrdinal_, FormClass::Deferred)) {
                 // The previous consonant leaves the screen, and so its entry's
                 // output: later rewrites must not count it as still shown.
                 n_ += prevLength_;
                 h.replaceOutput(h.size() - 1, u"");
                 ctx_.deferredForm = entryFor(*e, *deferred);
-            } else if (const AlternateForm* f3 = formOf(e->ordinal, 3)) {
+            } else if (const AlternateForm* f3 = formOf(e->ordinal, FormClass::InCluster)) {
                 o_ += outputOf(*f3);
                 h.append(entryFor(*e, *f3));
                 emitted = true;
-            } else if (const AlternateForm* f8 = formOf(e->ordinal, 8)) {
+            } else if (const AlternateForm* f8 = formOf(e->ordinal, FormClass::Swapped)) {
                 n_ += prevLength_;
                 o_ = outputOf(*f8);
                 const std::u16string previousOutput = previousKeyOutput();
@@ -326,7 +330,7 @@ StepResult KeyStep::run() {
         }
     }
 
-    if (e->section == static_cast<uint32_t>(Section::Others)) {
+    if (e->section == kOthersSection) {
         const AlternateForm* finalForm = tagStartsWith(e->tag, 's') ? finalFormOfPrevious(prevTag_) : nullptr;
         if (finalForm != nullptr && shownEntries > 0) {
             n_ += prevLength_;
@@ -337,13 +341,13 @@ StepResult KeyStep::run() {
             h.append(entryFor(*e));
             emitted = true;
         } else if (!emitted && !prevTag_.empty()) {
-            if (const AlternateForm* f = formOf(e->ordinal, 2)) {
+            if (const AlternateForm* f = formOf(e->ordinal, FormClass::Joined)) {
                 o_ += outputOf(*f);
                 h.append(entryFor(*e, *f));
                 emitted = true;
             }
         }
-        if (const AlternateForm* f8 = formOf(e->ordinal, 8)) {
+        if (const AlternateForm* f8 = formOf(e->ordinal, FormClass::Swapped)) {
             n_ += prevLength_;
             o_ += outputOf(*f8);
             const std::u16string previousOutput = previousKeyOutput();
@@ -358,13 +362,13 @@ StepResult KeyStep::run() {
     }
 
     if (!emitted && !skipOwnOutput) {
-        if (special == kNotStandalone) return {};
+        if (special == kNotStandaloneOutput) return {};
         o_ += eOutput;
         if (!holdBack) h.append(entryFor(*e));
     }
 
     dropLeadingChars(ctx_, keyLength);
-    if (e->section != 2 && !km_.othersHaveForms && ctx_.deferredForm.ordinal != 0) {
+    if (e->section != kConsonantSection && !km_.othersHaveForms && ctx_.deferredForm.ordinal != 0) {
         o_ += outputOf(ctx_.deferredForm);
         ctx_.deferredForm = HistoryEntry{};
     }
@@ -385,8 +389,8 @@ StepResult KeyStep::wordEnd(const AlternateForm& finalForm) {
             if (!tagStartsWith(entry.tag, 's')) {
                 const HistoryEntry before = h.at(i - 1);
                 const bool beforeAtWordStart = i == 0 || tagHas(before.tag, 'w');
-                const AlternateForm* form = beforeAtWordStart ? km_.formFor(entry.ordinal, "", 13) : nullptr;
-                if (form == nullptr) form = km_.formFor(entry.ordinal, "", 9);
+                const AlternateForm* form = beforeAtWordStart ? formFor(entry.ordinal, "", FormClass::ShortWordEnd) : nullptr;
+                if (form == nullptr) form = formFor(entry.ordinal, "", FormClass::WordEnd);
                 if (form == nullptr || !tagHas(form->tag, 's')) break;
                 working = *form;
             }
@@ -412,7 +416,7 @@ StepResult KeyStep::wordEnd(const AlternateForm& finalForm) {
 
 bool KeyStep::isToggle(std::string_view key) const {
     const MappingEntry* e = km_.findKey(key);
-    return e != nullptr && e->output[0] == kLiteralToggle;
+    return e != nullptr && e->output[0] == kLiteralToggleOutput;
 }
 
 // Length of a toggle key at the front of the input; 0 when there is none.
@@ -458,7 +462,7 @@ StepResult KeyStep::literalStep() {
 
 bool transliterate(KMap& keymap, TranslitContext& context, int& eraseCount, std::u16string& output,
                    uint32_t modifiers) {
-    if ((modifiers & kAltHeld) != 0 && !keymap.altUsed) return false;
+    if ((modifiers & kAltByte) != 0 && !keymap.altUsed) return false;
     const size_t length = pendingLength(context);
     eraseCount = length > 0 ? static_cast<int>(length) - 1 : 0;
     output.clear();
