@@ -23,10 +23,6 @@ constexpr uint32_t kVowelSection = static_cast<uint32_t>(Section::Vowels);
 constexpr uint32_t kConsonantSection = static_cast<uint32_t>(Section::Consonants);
 constexpr uint32_t kOthersSection = static_cast<uint32_t>(Section::Others);
 
-// Room one more key may need in the output: its own output and a rewritten
-// neighbour. Pending input beyond this waits for the next call.
-constexpr size_t kRoomForOneKey = 3 * kOutputUnits;
-
 // Tags hold at most 7 letters; the eighth byte is the terminator whatever it holds.
 size_t tagLength(const char* tag) {
     size_t n = 0;
@@ -65,7 +61,27 @@ HistoryEntry entryFor(const MappingEntry& e, const AlternateForm& form) { return
 struct StepResult {
     bool converted = false;
     bool goOnWithRemainder = false;
+    // The word ended (or literal mode began): the history is cleared once the
+    // key is kept, so that a key undone finds it as it was.
+    bool endsWord = false;
 };
+
+// Where a rewrite going back over the entries of one section before position
+// starts: it never rewrites more than one call returns (units counts what the
+// key writes, the rewritten entries included) nor reaches further back than
+// the history keeps within reach. Entries from stopAt on are this key's own
+// and are written in any case.
+size_t rewriteStart(const TypingHistory& h, uint32_t section, size_t position, size_t stopAt, size_t& units) {
+    while (position > 0 && h.at(static_cast<ptrdiff_t>(position) - 1).section == section) {
+        const size_t length = outputOf(h.at(static_cast<ptrdiff_t>(position) - 1)).size();
+        if (position <= stopAt) {
+            if (h.size() - position >= TypingHistory::kMaxRewriteEntries || units + length > kMaxCallOutput) break;
+            units += length;
+        }
+        --position;
+    }
+    return position;
+}
 
 // One key at the front of the input.
 class KeyStep {
@@ -219,8 +235,7 @@ std::optional<StepResult> KeyStep::specialOutput() {
         keymap_.literalToggleKey = std::string(input.substr(0, keyLength_));
         context_.literalMode = 1;
         dropLeadingChars(context_, keyLength_);
-        resetWord(context_);
-        return StepResult{true, false};
+        return StepResult{true, false, true};
     }
     if (special == kRepeatOutput) {
         output_ += outputOf(previous_);
@@ -297,9 +312,11 @@ bool KeyStep::vowelSign() {
     }
     if (signClass == FormClass::Joined) output_ += signOutput;
     if (signClass == FormClass::Joined || signClass == FormClass::InCluster) {
-        size_t runStart = h.size();
-        while (runStart > 0 && h.at(static_cast<ptrdiff_t>(runStart) - 1).section == kConsonantSection) --runStart;
+        // Room for the run's first consonant in its form before the sign, the
+        // sign inside the cluster and a deferred form after the key.
+        size_t units = output_.size() + 3 * kOutputUnits;
         const size_t runEnd = h.size();
+        const size_t runStart = rewriteStart(h, kConsonantSection, runEnd, runEnd, units);
         for (size_t i = runStart; i < runEnd; ++i) erase_ += static_cast<int>(outputOf(h.at(i)).size());
         if (runStart < runEnd) {
             const HistoryEntry runFirst = h.at(static_cast<ptrdiff_t>(runStart));
@@ -333,9 +350,10 @@ void KeyStep::consonantForms() {
     TypingHistory& h = *history_;
     if (const AlternateForm* f = formOf(e.ordinal, FormClass::BeforeCluster)) {
         // Goes in front of the consonant cluster (and its signs) at the end of the word.
-        size_t position = h.size();
-        while (position > 0 && h.at(static_cast<ptrdiff_t>(position) - 1).section == kVowelSignSection) --position;
-        while (position > 0 && h.at(static_cast<ptrdiff_t>(position) - 1).section == kConsonantSection) --position;
+        size_t units = outputOf(*f).size();
+        for (size_t i = shownEntries_; i < h.size(); ++i) units += outputOf(h.at(static_cast<ptrdiff_t>(i))).size();
+        size_t position = rewriteStart(h, kVowelSignSection, h.size(), shownEntries_, units);
+        position = rewriteStart(h, kConsonantSection, position, shownEntries_, units);
         // Only what is on screen is erased; entries this key added are
         // in the output already and are written again from the history.
         for (size_t i = position; i < shownEntries_; ++i) erase_ += static_cast<int>(outputOf(h.at(i)).size());
@@ -440,18 +458,27 @@ StepResult KeyStep::wordEnd(const AlternateForm& finalForm) {
     if (tagHas(f.tag, 's')) {
         // Earlier letters of the word that have final forms tagged "s" take
         // the form found last; each walked letter is erased and written again.
+        // The walk writes no more than one call returns, and reaches no further
+        // back than a rewrite may.
+        size_t units = outputOf(f).size() + 1;  // with the separator
         std::optional<AlternateForm> working;
         std::vector<size_t> walked;
         for (ptrdiff_t i = static_cast<ptrdiff_t>(h.size()) - 2; i >= 0 && h.at(i).ordinal != 0; --i) {
+            if (walked.size() >= TypingHistory::kMaxRewriteEntries) break;
             const HistoryEntry entry = h.at(i);
+            std::optional<AlternateForm> found = working;
             if (!tagStartsWith(entry.tag, 's')) {
                 const HistoryEntry before = h.at(i - 1);
                 const bool beforeAtWordStart = i == 0 || tagHas(before.tag, 'w');
                 const AlternateForm* form = beforeAtWordStart ? formFor(entry.ordinal, "", FormClass::ShortWordEnd) : nullptr;
                 if (form == nullptr) form = formFor(entry.ordinal, "", FormClass::WordEnd);
                 if (form == nullptr || !tagHas(form->tag, 's')) break;
-                working = *form;
+                found = *form;
             }
+            const size_t written = found ? outputOf(*found).size() : outputOf(entry).size();
+            if (units + written > kMaxCallOutput) break;
+            units += written;
+            working = found;
             erase_ += static_cast<int>(outputOf(entry).size());
             // An entry met before any form was found keeps its own output.
             if (working) h.replaceOutput(static_cast<size_t>(i), outputOf(*working));
@@ -468,8 +495,7 @@ StepResult KeyStep::wordEnd(const AlternateForm& finalForm) {
     dropLeadingChars(context_, 1);
     checkWordAtWordEnd(context_, erase_, output_);
     output_ += platform::ansiToUtf16(std::string_view(&separator, 1));
-    resetWord(context_);
-    return {true, false};
+    return {true, false, true};
 }
 
 bool KeyStep::isToggle(std::string_view key) const {
@@ -516,37 +542,65 @@ StepResult KeyStep::literalStep() {
     return {true, false};
 }
 
+// One key converted on trial: kept when it converts and fits(erase, output)
+// accepts what it wrote; otherwise the context is left as it was before it.
+template <typename Fits>
+bool convertKey(KMap& keymap, TranslitContext& context, uint32_t modifiers, int& erase, std::u16string& output,
+                bool& goOn, Fits fits) {
+    TypingHistory& history = ensureHistory(context);
+    const TranslitContext before = context;
+    const TypingHistory::Mark mark = history.mark();
+    const StepResult result = KeyStep(keymap, context, erase, output, modifiers).run();
+    if (!result.converted || !fits(erase, output)) {
+        context = before;
+        history.rollBack(mark);
+        return false;
+    }
+    if (result.endsWord) resetWord(context);
+    goOn = result.goOnWithRemainder;
+    return true;
+}
+
 }  // namespace
 
 bool transliterate(KMap& keymap, TranslitContext& context, int& eraseCount, std::u16string& output,
                    uint32_t modifiers) {
     if ((modifiers & kAltByte) != 0 && !keymap.altUsed) return false;
     const size_t length = pendingLength(context);
-    eraseCount = length > 0 ? static_cast<int>(length) - 1 : 0;
+    const int shownBefore = length > 0 ? static_cast<int>(length) - 1 : 0;
+    eraseCount = shownBefore;
     output.clear();
-    const StepResult first = KeyStep(keymap, context, eraseCount, output, modifiers).run();
-    if (!first.converted) return false;
-    bool goOn = first.goOnWithRemainder;
+    // Between calls no step holds positions into the history.
+    ensureHistory(context).trimOldest();
+
+    int erase = shownBefore;
+    bool goOn = false;
+    const auto fitsAlone = [](int, const std::u16string& written) { return written.size() <= kMaxCallOutput; };
+    if (!convertKey(keymap, context, modifiers, erase, output, goOn, fitsAlone)) {
+        output.clear();
+        return false;
+    }
+    eraseCount = erase;
     // The rest of the input, key by key. Each later key counts the pending
     // characters before it as shown; what it erases beyond them is output of
-    // this call, cut from its end (and beyond that, from the screen).
-    while (goOn && pendingLength(context) > 0 && output.size() + kRoomForOneKey <= kMaxCallOutput) {
-        const int rest = static_cast<int>(pendingLength(context));
-        int restErase = rest - 1;
+    // this call, cut from its end (and beyond that, from the screen). A key
+    // whose output would not fit is left pending for the next call.
+    while (goOn && pendingLength(context) > 0) {
+        const int shown = static_cast<int>(pendingLength(context)) - 1;
+        int restErase = shown;
         std::u16string restOutput;
-        const StepResult next = KeyStep(keymap, context, restErase, restOutput, 0).run();
-        if (!next.converted) break;
-        const int rewrite = restErase - rest + 1;
-        if (rewrite > 0) {
-            if (output.size() > static_cast<size_t>(rewrite)) {
-                output.resize(output.size() - static_cast<size_t>(rewrite));
-            } else {
-                eraseCount += rewrite - static_cast<int>(output.size());
-                output.clear();
-            }
-        }
+        size_t kept = 0;
+        int erasedOnScreen = 0;
+        const auto fits = [&](int restEraseAfter, const std::u16string& written) {
+            const size_t rewrite = static_cast<size_t>(std::max(0, restEraseAfter - shown));
+            kept = output.size() - std::min(rewrite, output.size());
+            erasedOnScreen = static_cast<int>(rewrite - (output.size() - kept));
+            return kept + written.size() <= kMaxCallOutput;
+        };
+        if (!convertKey(keymap, context, 0, restErase, restOutput, goOn, fits)) break;
+        output.resize(kept);
+        eraseCount += erasedOnScreen;
         output += restOutput;
-        goOn = next.goOnWithRemainder;
     }
     return true;
 }

@@ -45,7 +45,8 @@ KeyResult TypingSimulator::type(char key, uint32_t modifiers) {
     } else {
         screen_.resize(screen_.size() - static_cast<size_t>(result.erase));
     }
-    screen_ += result.output;
+    if (result.output.size() > kMaxCallOutput) outputCut_ = true;
+    screen_.append(result.output, 0, kMaxCallOutput);
     for (size_t i = 0; i < pendingLength(context_); ++i) screen_.push_back(static_cast<unsigned char>(context_.input[i]));
     if (separator) resetContext(context_);
     return result;
