@@ -1,5 +1,6 @@
 #include "whole_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "catalogue/catalogue.h"
@@ -88,8 +89,14 @@ void convertWholeText(int keymapId, std::string_view input, InputForm form, std:
             resetContext(context);  // the line feed appended to the text
             continue;
         }
+        const int shown = static_cast<int>(pendingLength(context)) - 1;
         int erase = 0;
         if (transliterate(*keymap, context, erase, step, 0)) {
+            // The erase count covers the pending characters before the newest
+            // (a screen shows them as typed, a whole text never does) and what
+            // the call rewrites of the output already produced.
+            const size_t rewrite = static_cast<size_t>(std::max(0, erase - shown));
+            output.resize(output.size() - std::min(rewrite, output.size()));
             output += step;
             retry = false;
             // A word ending at the very end of the text ends at the line feed
