@@ -180,6 +180,17 @@ TEST_F(WholeTextTest, Utf8InputComesBackWholeWhenDeclined) {
     EXPECT_EQ(convert("u", u"x\u0915x\U0001F600"), "y\u0915y\U0001F600");
 }
 
+TEST_F(WholeTextTest, AKeymapTheEngineCannotHaveGivesTheTextBackAndSaysSoOnce) {
+    install({kHindi});
+    const int missing = qlmGetKMapCount() + 3;
+    std::u16string out;
+    convertWholeText(missing, "kaa kii\n", InputForm::LowBytes, out);
+    EXPECT_EQ(out, u"kaa kii");
+    convertWholeText(missing, "k\xC3\xA9\n", InputForm::Utf8, out);
+    EXPECT_EQ(out, u"k\u00E9");
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Could not load KMaps", "Could not load KMaps"}));
+}
+
 TEST_F(WholeTextTest, InputFormsOfTheFirstKeymap) {
     EXPECT_EQ(lowByteNarrowing(u"A\u0915\u00E9"), std::string("A\x15\xE9"));
     EXPECT_EQ(engineInput(u"k\u0915", InputForm::Utf8), "k\xE0\xA4\x95\n");
