@@ -23,6 +23,14 @@ constexpr uint32_t kVowelSection = static_cast<uint32_t>(Section::Vowels);
 constexpr uint32_t kConsonantSection = static_cast<uint32_t>(Section::Consonants);
 constexpr uint32_t kOthersSection = static_cast<uint32_t>(Section::Others);
 
+// Tag letters the engine reads.
+constexpr char kWordBoundaryTag = 'w';  // the key after this entry starts a word
+constexpr char kFinalChainTag = 's';    // word-final forms carry back over such letters
+constexpr char kSeeThroughTag = 'h';    // repetition compares with the entry before this one
+
+// Keys that take their Shift form: control characters and every byte from 0x80 up.
+bool takesShiftForm(char key) { return static_cast<signed char>(key) < 0x20; }
+
 // Tags hold at most 7 letters; the eighth byte is the terminator whatever it holds.
 size_t tagLength(const char* tag) {
     size_t n = 0;
@@ -220,8 +228,8 @@ void KeyStep::readPrevious() {
     previousOrdinal_ = previous_.ordinal;
     previousLength_ = static_cast<int>(outputOf(previous_).size());
     previousTag_ = tagText(previous_.tag);
-    atWordStart_ = size == 0 || tagHas(previous_.tag, 'w');
-    previousAtWordStart_ = size <= 1 || (beforePrevious_.ordinal != 0 && tagHas(beforePrevious_.tag, 'w'));
+    atWordStart_ = size == 0 || tagHas(previous_.tag, kWordBoundaryTag);
+    previousAtWordStart_ = size <= 1 || (beforePrevious_.ordinal != 0 && tagHas(beforePrevious_.tag, kWordBoundaryTag));
     previousIsConsonant_ = history != nullptr && previous_.section == kConsonantSection;
 }
 
@@ -230,7 +238,7 @@ std::optional<StepResult> KeyStep::specialOutput() {
     const char16_t special = entryOutput_.empty() ? u'\0' : entryOutput_[0];
     if (special == kLiteralToggleOutput) {
         const std::string_view input = pendingInput();
-        keymap_.literalToggleLength = static_cast<uint8_t>(std::min<size_t>(keyLength_, 255));
+        keymap_.literalToggleLength = static_cast<uint8_t>(std::min<size_t>(keyLength_, UINT8_MAX));
         keymap_.literalToggleFirst = input[0];
         keymap_.literalToggleKey = std::string(input.substr(0, keyLength_));
         context_.literalMode = 1;
@@ -260,7 +268,7 @@ bool KeyStep::modifierForms() {
         history_->append(entryFor(e, *f));
         emitted_ = true;
     }
-    if (static_cast<signed char>(context_.input[0]) < 0x20 && (modifiers_ & kShiftByte) != 0) {
+    if (takesShiftForm(context_.input[0]) && (modifiers_ & kShiftByte) != 0) {
         if (formOf(e.ordinal, FormClass::WithShift) == nullptr) return false;
         output_ += entryOutput_;
         history_->append(entryFor(e));
@@ -281,7 +289,7 @@ bool KeyStep::viramaByRepetition() {
     const bool byKey = keymap_.viramaMode == static_cast<uint32_t>(ViramaMode::RepeatedKey);
     const bool byOutput = keymap_.viramaMode == static_cast<uint32_t>(ViramaMode::RepeatedOutput);
     if (!byKey && !byOutput) return false;
-    const HistoryEntry& repeated = tagStartsWith(previous_.tag, 'h') ? beforePrevious_ : previous_;
+    const HistoryEntry& repeated = tagStartsWith(previous_.tag, kSeeThroughTag) ? beforePrevious_ : previous_;
     const bool repeats = byOutput ? entryOutput_ == outputOf(repeated) : entry_->ordinal == previousOrdinal_;
     if (repeats) {
         output_ = keymap_.virama;
@@ -402,7 +410,7 @@ void KeyStep::consonantForms() {
 void KeyStep::otherForms() {
     const MappingEntry& e = *entry_;
     TypingHistory& h = *history_;
-    const AlternateForm* finalForm = tagStartsWith(e.tag, 's') ? finalFormOfPrevious(previousTag_) : nullptr;
+    const AlternateForm* finalForm = tagStartsWith(e.tag, kFinalChainTag) ? finalFormOfPrevious(previousTag_) : nullptr;
     if (finalForm != nullptr && shownEntries_ > 0) {
         erase_ += previousLength_;
         output_ += outputOf(*finalForm);
@@ -455,7 +463,7 @@ StepResult KeyStep::wordEnd(const AlternateForm& finalForm) {
     output_.clear();
     TypingHistory& h = ensureHistory(context_);
     const AlternateForm f = finalForm;
-    if (tagHas(f.tag, 's')) {
+    if (tagHas(f.tag, kFinalChainTag)) {
         // Earlier letters of the word that have final forms tagged "s" take
         // the form found last; each walked letter is erased and written again.
         // The walk writes no more than one call returns, and reaches no further
@@ -467,12 +475,12 @@ StepResult KeyStep::wordEnd(const AlternateForm& finalForm) {
             if (walked.size() >= TypingHistory::kMaxRewriteEntries) break;
             const HistoryEntry entry = h.at(i);
             std::optional<AlternateForm> found = working;
-            if (!tagStartsWith(entry.tag, 's')) {
+            if (!tagStartsWith(entry.tag, kFinalChainTag)) {
                 const HistoryEntry before = h.at(i - 1);
-                const bool beforeAtWordStart = i == 0 || tagHas(before.tag, 'w');
+                const bool beforeAtWordStart = i == 0 || tagHas(before.tag, kWordBoundaryTag);
                 const AlternateForm* form = beforeAtWordStart ? formFor(entry.ordinal, "", FormClass::ShortWordEnd) : nullptr;
                 if (form == nullptr) form = formFor(entry.ordinal, "", FormClass::WordEnd);
-                if (form == nullptr || !tagHas(form->tag, 's')) break;
+                if (form == nullptr || !tagHas(form->tag, kFinalChainTag)) break;
                 found = *form;
             }
             const size_t written = found ? outputOf(*found).size() : outputOf(entry).size();
