@@ -32,7 +32,12 @@ struct KeyResult {
 class TypingSimulator {
 public:
     explicit TypingSimulator(KMap& keymap);
+    // Through the exported call with the hook's 256-unit buffer, the keymap
+    // found by its ID in the catalogue.
+    explicit TypingSimulator(int keymapId);
     ~TypingSimulator();
+    TypingSimulator(const TypingSimulator&) = delete;
+    TypingSimulator& operator=(const TypingSimulator&) = delete;
 
     // Types one key; returns what the engine answered.
     KeyResult type(char key, uint32_t modifiers = 0);
@@ -44,11 +49,15 @@ public:
     TranslitContext& context() { return context_; }
     // Set when a result erased more than the screen held.
     bool erasedTooMuch() const { return erasedTooMuch_; }
-    // Set when a result did not fit the caller's buffer (and so was cut).
+    // Set when a result did not fit the caller's buffer (and so was cut);
+    // through the exported call only the screen can tell.
     bool outputCut() const { return outputCut_; }
 
 private:
-    KMap& keymap_;
+    bool convert(uint32_t modifiers, KeyResult& result);
+    bool endsWord(char key) const;
+
+    KMap* keymap_ = nullptr;  // null: through the exported call
     TranslitContext context_{};
     std::u16string screen_;
     bool erasedTooMuch_ = false;

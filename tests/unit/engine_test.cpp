@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 
+#include "catalogue/catalogue.h"
 #include "engine_test.h"
 #include "engine/transliterator.h"
 #include "typing.h"
@@ -270,6 +271,8 @@ TEST_F(EngineTest, BadCallerLengthsCannotMakeTheEngineReadPastTheInput) {
 TEST_F(EngineTest, AFormOrSignInsideALongClusterKeepsTheScreenRight) {
     // The cluster is longer than one call can write again: the form goes in
     // front of as much of it as fits, and nothing else on screen changes.
+    // Through the exported call, 150 consonants and r used to erase 299
+    // characters and write 255.
     struct Case {
         size_t consonants;
         char key;
@@ -280,20 +283,27 @@ TEST_F(EngineTest, AFormOrSignInsideALongClusterKeepsTheScreenRight) {
         {150, 'i', u'i'}, {300, 'i', u'i'},  // a sign before the cluster
         {150, 'e', u'e'}, {300, 'e', u'e'},  // a sign after the cluster's first consonant
     };
+    const std::string keymaps = dir("keymaps");
+    const std::unique_ptr<KMap> owned = test::keymapFromSource(kForms, keymaps);
+    ASSERT_NE(owned, nullptr);
+    KMap& km = *owned;
+    ASSERT_TRUE(catalogue::useDirectory(keymaps));
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.consonants) + " consonants, then " + c.key);
-        const std::string cluster(c.consonants, 'k');
-        TypingSimulator typing(keymap(kForms));
-        typing.typeAll(cluster);
-        const std::u16string before = typing.screen();
-        typing.type(c.key);
-        EXPECT_FALSE(typing.outputCut());
-        EXPECT_FALSE(typing.erasedTooMuch());
-        std::u16string after = typing.screen();
-        const size_t at = after.find(c.inserted);
-        ASSERT_NE(at, std::u16string::npos);
-        after.erase(at, 1);
-        EXPECT_EQ(after, before) << "only the inserted letter is new";
+        for (const bool exported : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.consonants) + " consonants, then " + c.key +
+                         (exported ? ", through qlmTranslit" : ""));
+            TypingSimulator typing = exported ? TypingSimulator(0) : TypingSimulator(km);
+            typing.typeAll(std::string(c.consonants, 'k'));
+            const std::u16string before = typing.screen();
+            typing.type(c.key);
+            EXPECT_FALSE(typing.outputCut());
+            EXPECT_FALSE(typing.erasedTooMuch());
+            std::u16string after = typing.screen();
+            const size_t at = after.find(c.inserted);
+            ASSERT_NE(at, std::u16string::npos);
+            after.erase(at, 1);
+            EXPECT_EQ(after, before) << "only the inserted letter is new";
+        }
     }
 }
 
