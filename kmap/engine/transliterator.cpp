@@ -419,7 +419,11 @@ void KeyStep::otherForms() {
         h.moveToEnd(previousIndex_);  // written again after what this key added so far
         h.append(entryFor(e));
         emitted_ = true;
-    } else if (!emitted_ && !previousTag_.empty()) {
+        // The previous key is rewritten already: a swapped form would erase
+        // it a second time, and with it a character it never wrote.
+        return;
+    }
+    if (!emitted_ && !previousTag_.empty()) {
         if (const AlternateForm* f = formOf(e.ordinal, FormClass::Joined)) {
             output_ += outputOf(*f);
             h.append(entryFor(e, *f));

@@ -33,7 +33,7 @@ const char* kEverything =
     "#vowels\na 'A' '' [t]'@'\ni 'I' [b]'i' [S]'!'\ne 'E' [a]'e'\nu 'U' 'u' [h]'h'\n"
     "#consonants\nk 'K' [W]'k'[s] [i]'kk'[s]\nr 'R' [r]'^'\nj 'J' [c]'%'\nt 'T' [w]'t'\nd 'D' [A]'d'\n"
     "n 'N' [W]'n' [][x]'m'[x]\ns 'S'[w] [s]'$'\n"
-    "#others\nq 'Q'[s]\n, ',' [b]';' [w]'~'\nz 0xFFFA\nx 0xFFFD\n";
+    "#others\nq 'Q'[s] [w]'&'\n, ',' [b]';' [w]'~'\nz 0xFFFA\nx 0xFFFD\n";
 
 class EngineTest : public test::EngineTest {
 protected:
@@ -182,6 +182,11 @@ TEST_F(EngineTest, OthersTaggedSFollowAWordFinalForm) {
     const char* source = "#vowels\na 'A'\n#consonants\nk 'K' [W]'k'\n#others\nq 'Q'[s]\n";
     EXPECT_EQ(typed(source, "kq"), "kQ");
     EXPECT_EQ(typed(source, "aq"), "AQ");
+    // With a swapped form as well, the word-final form comes first and the
+    // previous key is rewritten once (typed() checks nothing more is erased).
+    const char* swapped = "#consonants\nk 'K' [W]'k'\n#others\nq 'Q'[s] [w]'q'\n";
+    EXPECT_EQ(typed(swapped, "kq"), "kQ");
+    EXPECT_EQ(typed(swapped, " kq"), " kQ") << "the space before the word stays";
 }
 
 TEST_F(EngineTest, TheFirstKeyOfATextIsAtAWordStart) {
