@@ -1,8 +1,10 @@
 // The conversion of one call: match the longest key at the front of the
 // pending input, produce its output (rewriting earlier output through the
 // typing history where the keymap's forms say so), then go on with the rest of
-// the input the same way. The rest is converted in a loop, not by recursion, so
-// that no input can deepen the stack.
+// the input the same way while the call's output has room. Each key runs on
+// trial: one that converts nothing, or would not fit, leaves the context as it
+// found it. The rest is converted in a loop, not by recursion, so that no input
+// can deepen the stack.
 #include "engine/transliterator.h"
 
 #include <algorithm>
