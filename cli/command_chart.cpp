@@ -39,19 +39,19 @@ struct Row {
 };
 
 const char* formName(uint8_t formClass) {
-    switch (formClass) {
-        case 2: return "joined";
-        case 3: return "class a";
-        case 4: return "deferred";
-        case 5: return "before sign";
-        case 6: return "with Alt";
-        case 7: return "with Shift";
-        case 8: return "swapped";
-        case 9: return "at word end";
-        case 10: return "at word start";
-        case 11: return "before cluster";
-        case 12: return "after consonant";
-        case 13: return "short word end";
+    switch (static_cast<FormClass>(formClass)) {
+        case FormClass::Joined: return "joined";
+        case FormClass::InCluster: return "class a";
+        case FormClass::Deferred: return "deferred";
+        case FormClass::BeforeSign: return "before sign";
+        case FormClass::WithAlt: return "with Alt";
+        case FormClass::WithShift: return "with Shift";
+        case FormClass::Swapped: return "swapped";
+        case FormClass::WordEnd: return "at word end";
+        case FormClass::WordStart: return "at word start";
+        case FormClass::BeforeCluster: return "before cluster";
+        case FormClass::AfterConsonant: return "after consonant";
+        case FormClass::ShortWordEnd: return "short word end";
         default: return "form";
     }
 }
@@ -59,10 +59,10 @@ const char* formName(uint8_t formClass) {
 std::string describeOutput(const std::u16string& output) {
     if (output.empty()) return "(nothing)";
     switch (output[0]) {
-        case 0xFFFE: return "literal mode on/off";
-        case 0xFFFA: return "repeat the last letter";
-        case 0xFFFD: return "(swallowed)";
-        case 0xFFFF: return "(only as a sign)";
+        case kLiteralToggleOutput: return "literal mode on/off";
+        case kRepeatOutput: return "repeat the last letter";
+        case kSwallowOutput: return "(swallowed)";
+        case kNotStandaloneOutput: return "(only as a sign)";
         default: return utf16ToUtf8(output);
     }
 }
@@ -93,9 +93,9 @@ std::vector<Row> rowsOf(const KMap& keymap, uint32_t section) {
     for (const auto& [ordinal, key] : keys) {
         const MappingEntry& entry = keymap.keyTable.at(*key);
         Row row{ordinal, {*key}, outputOf(entry), {}, {}};
-        if (const AlternateForm* sign = keymap.findForm(ordinal, "", 1)) row.sign = outputOf(*sign);
+        if (const AlternateForm* sign = keymap.findForm(ordinal, "", classCode(FormClass::VowelSign))) row.sign = outputOf(*sign);
         for (const auto& [formKey, form] : keymap.formTable) {
-            if ((formKey >> 16) != (ordinal & 0xFFFF) || (formKey & 0xFF) == 1) continue;
+            if ((formKey >> 16) != (ordinal & 0xFFFF) || (formKey & 0xFF) == classCode(FormClass::VowelSign)) continue;
             // The dead consonant (with the virama) goes without saying.
             if (!keymap.virama.empty() && outputOf(form) == row.output + keymap.virama) continue;
             std::string what = formName(static_cast<uint8_t>(formKey & 0xFF));
@@ -191,7 +191,7 @@ void printHtml(const KMap& keymap, std::ostream& out) {
         << ". Scheme: " << html(keymap.scheme) << ". Type the keys on the left to get the letters on the right.</p>\n";
     auto cell = [&](const std::u16string& output) {
         const std::string shown = describeOutput(output);
-        const bool script = !output.empty() && output[0] < 0xFFF0;
+        const bool script = !output.empty() && output[0] < kFirstSpecialOutput;
         return "<td><span class=\"" + std::string(script ? "script" : "") + "\">" + html(shown) + "</span>" +
                (script ? " <span class=\"code\">" + codes(output) + "</span>" : "") + "</td>";
     };

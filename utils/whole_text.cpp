@@ -1,19 +1,39 @@
+// Whole texts go through the keymap engine's exported functions and the
+// shared context helpers only: this code lives in a library of its own.
 #include "whole_text.h"
 
-#include <cstring>
+#include <algorithm>
 
-#include "catalogue/catalogue.h"
 #include "quilmar/exports.h"
-#include "format/kmap.h"
-#include "platform/user_messages.h"
-#include "engine/separators.h"
-#include "engine/transliterator.h"
-#include "engine/translit_context.h"
-#include "common/utf8.h"
+#include "quilmar/separators.h"
+#include "quilmar/translit_context.h"
+#include "quilmar/utf8.h"
 
 namespace qlm::utils {
 
 namespace {
+// The buffer a caller passes to qlmTranslit: 255 units and the terminator.
+constexpr int kCallBuffer = 256;
+// qlmGetEncoding's code for Unicode output.
+constexpr int kUnicodeEncoding = 0;
+
+// True when the engine can have the keymap (loading it if need be).
+bool keymapAvailable(int keymapId) {
+    char scheme[kCallBuffer] = {};
+    return qlmGetKMapScheme(keymapId, scheme, sizeof scheme) != nullptr;
+}
+
+// One call of the engine on the context: the text to write after erasing
+// erase characters, or false when nothing converted.
+bool translitOnce(TranslitContext& context, int& erase, std::u16string& text) {
+    QlmWChar buffer[kCallBuffer] = {};
+    erase = 0;
+    if (!qlmTranslit(&context, &erase, buffer, 0)) return false;
+    text.clear();
+    for (int i = 0; i < kCallBuffer && buffer[i] != 0; ++i) text.push_back(static_cast<char16_t>(buffer[i]));
+    return true;
+}
+
 // Whole texts convert through their own context, destroyed with it.
 class OwnContext {
 public:
@@ -62,10 +82,15 @@ size_t takeDeclined(const TranslitContext& context, InputForm form, std::u16stri
 
 void convertWholeText(int keymapId, std::string_view input, InputForm form, std::u16string& output) {
     output.clear();
-    KMap* keymap = catalogue::resolve(keymapId);
-    if (keymap == nullptr) {
-        // Nothing converts: the text comes back as it was, without the appended line feed.
-        platform::showMessage("Could not load KMaps", "INTERNAL ERROR", platform::MessageKind::Information);
+    OwnContext own(keymapId);
+    TranslitContext& context = own.get();
+    if (!keymapAvailable(keymapId)) {
+        // The engine tells the user once (as qlmTranslit does to every caller
+        // of a keymap it cannot have); the text comes back as it was, without
+        // the appended line feed.
+        int erase = 0;
+        std::u16string none;
+        translitOnce(context, erase, none);
         const std::string_view text = !input.empty() && input.back() == '\n' ? input.substr(0, input.size() - 1) : input;
         if (form == InputForm::Utf8) {
             output = utf8ToUtf16(text);
@@ -74,8 +99,6 @@ void convertWholeText(int keymapId, std::string_view input, InputForm form, std:
         }
         return;
     }
-    OwnContext own(keymapId);
-    TranslitContext& context = own.get();
     size_t position = 0;
     bool retry = false;
     std::u16string step;
@@ -88,8 +111,14 @@ void convertWholeText(int keymapId, std::string_view input, InputForm form, std:
             resetContext(context);  // the line feed appended to the text
             continue;
         }
+        const int shown = static_cast<int>(pendingLength(context)) - 1;
         int erase = 0;
-        if (transliterate(*keymap, context, erase, step, 0)) {
+        if (translitOnce(context, erase, step)) {
+            // The erase count covers the pending characters before the newest
+            // (a screen shows them as typed, a whole text never does) and what
+            // the call rewrites of the output already produced.
+            const size_t rewrite = static_cast<size_t>(std::max(0, erase - shown));
+            output.resize(output.size() - std::min(rewrite, output.size()));
             output += step;
             retry = false;
             // A word ending at the very end of the text ends at the line feed
@@ -107,7 +136,7 @@ void convertWholeText(int keymapId, std::string_view input, InputForm form, std:
         }
         const char first = context.input[0];
         const bool separator = isSeparatorChar(static_cast<unsigned char>(first)) &&
-                               (first == '\0' || keymap->nonSeparators.find(first) == std::string::npos);
+                               (first == '\0' || !qlmIsNonSeparator(keymapId, static_cast<unsigned char>(first)));
         if (separator || retry) {
             dropLeadingChars(context, takeDeclined(context, form, output));
             resetWord(context);
@@ -161,7 +190,7 @@ bool convertThroughChain(std::string_view chain, std::u16string_view text, std::
         convertWholeText(keymapId, input, form, output);
         // The next keymap reads this one's output: UTF-8 of Unicode output,
         // else the bytes it carries. Its own scheme plays no part.
-        form = qlmGetEncoding(keymapId) != 0 ? InputForm::LowBytes : InputForm::Utf8;
+        form = qlmGetEncoding(keymapId) != kUnicodeEncoding ? InputForm::LowBytes : InputForm::Utf8;
         input = engineInput(output, form);
     }
     return true;

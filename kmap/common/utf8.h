@@ -1,13 +1,4 @@
-// UTF-8 <-> UTF-16 without the operating system: the virama is stored as UTF-8
-// in compiled keymaps. Invalid sequences become U+FFFD; nothing is dropped.
+// UTF-8 <-> UTF-16 (declared with the public face, which the utilities share).
 #pragma once
 
-#include <string>
-#include <string_view>
-
-namespace qlm {
-
-std::u16string utf8ToUtf16(std::string_view utf8);
-std::string utf16ToUtf8(std::u16string_view text);
-
-}  // namespace qlm
+#include "quilmar/utf8.h"

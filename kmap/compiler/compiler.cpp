@@ -70,7 +70,7 @@ const std::vector<std::string>& KeymapCompiler::keywords() {
 // compilation in this process may end up in the next file.
 void KeymapCompiler::reset() {
     target_ = KMapImg();
-    target_.viramaMode = 0;
+    target_.viramaMode = static_cast<uint32_t>(ViramaMode::Unset);
     section_ = 0;
     entryCount_ = 0;
     lastTokens_.clear();
@@ -161,22 +161,22 @@ KeymapCompiler::Step KeymapCompiler::handleDirective(const std::string& line) {
         if (!needItems(line, 2, "virama needs an output and a mode")) return Step::Stop;
         target_.virama = source::readOutput(lastTokens_[0]).units;
         switch (lastTokens_[1].empty() ? '\0' : char(std::tolower(static_cast<unsigned char>(lastTokens_[1][0])))) {
-            case 'n': target_.viramaMode = 1; break;
-            case 's': target_.viramaMode = 2; break;
-            case 'd': target_.viramaMode = 3; break;
-            case 'r': target_.viramaMode = 4; break;
+            case 'n': target_.viramaMode = static_cast<uint32_t>(ViramaMode::Normal); break;
+            case 's': target_.viramaMode = static_cast<uint32_t>(ViramaMode::S); break;
+            case 'd': target_.viramaMode = static_cast<uint32_t>(ViramaMode::RepeatedKey); break;
+            case 'r': target_.viramaMode = static_cast<uint32_t>(ViramaMode::RepeatedOutput); break;
             default: break;
         }
     } else if (is("encoding")) {
         if (!needItems(line, 1, "encoding needs a name")) return Step::Stop;
         const std::string& name = lastTokens_[0];
         switch (name.empty() ? '\0' : char(std::tolower(static_cast<unsigned char>(name[0])))) {
-            case 'u': target_.encoding = 0; break;
-            case 'i': target_.encoding = 1; break;
-            case 'a': target_.encoding = 2; break;
-            case 's': target_.encoding = 3; break;
-            case 'r': target_.encoding = 4; break;
-            case '8': target_.encoding = 5; break;
+            case 'u': target_.encoding = static_cast<uint32_t>(Encoding::Unicode); break;
+            case 'i': target_.encoding = static_cast<uint32_t>(Encoding::Itrans); break;
+            case 'a': target_.encoding = static_cast<uint32_t>(Encoding::Ascii); break;
+            case 's': target_.encoding = static_cast<uint32_t>(Encoding::Iscii); break;
+            case 'r': target_.encoding = static_cast<uint32_t>(Encoding::Rts); break;
+            case '8': target_.encoding = static_cast<uint32_t>(Encoding::Utf8); break;
             default: break;
         }
     } else if (is("font")) {
@@ -222,7 +222,8 @@ KeymapCompiler::Step KeymapCompiler::handleMapping(const std::string& line) {
         target_.keyTable.insert_or_assign(key, entry);
     }
 
-    const uint8_t defaultClass = section_ == static_cast<uint32_t>(Section::Vowels) ? 1 : 2;
+    const uint8_t defaultClass =
+        classCode(section_ == static_cast<uint32_t>(Section::Vowels) ? FormClass::VowelSign : FormClass::Joined);
     for (size_t i = 2; i < tokens.size(); ++i) {
         const source::Form form = source::readForm(tokens[i], defaultClass);
         AlternateForm stored{};
@@ -230,8 +231,8 @@ KeymapCompiler::Step KeymapCompiler::handleMapping(const std::string& line) {
         storeOutput(stored.output, form.output.units);
         storeTag(stored.tag, form.output.tag);
         target_.formTable.insert_or_assign(formKey(entry.ordinal & 0xFFFF, form.selector, form.formClass), stored);
-        if (form.formClass == 6) target_.altUsed = 1;
-        if (form.formClass == 2 && section_ == static_cast<uint32_t>(Section::Others)) target_.othersHaveForms = 1;
+        if (form.formClass == classCode(FormClass::WithAlt)) target_.altUsed = 1;
+        if (form.formClass == classCode(FormClass::Joined) && section_ == static_cast<uint32_t>(Section::Others)) target_.othersHaveForms = 1;
     }
     return Step::Continue;
 }

@@ -188,18 +188,18 @@ Output readOutput(std::string_view text) {
 
 std::optional<uint8_t> formClassOfLetter(char letter) {
     switch (letter) {
-        case 'b': return 2;
-        case 'a': return 3;
-        case 'A': return 4;
-        case 's': return 5;
-        case 't': return 6;
-        case 'h': return 7;
-        case 'w': return 8;
-        case 'W': return 9;
-        case 'S': return 10;
-        case 'r': return 11;
-        case 'c': return 12;
-        case 'i': return 13;
+        case 'b': return classCode(FormClass::Joined);
+        case 'a': return classCode(FormClass::InCluster);
+        case 'A': return classCode(FormClass::Deferred);
+        case 's': return classCode(FormClass::BeforeSign);
+        case 't': return classCode(FormClass::WithAlt);
+        case 'h': return classCode(FormClass::WithShift);
+        case 'w': return classCode(FormClass::Swapped);
+        case 'W': return classCode(FormClass::WordEnd);
+        case 'S': return classCode(FormClass::WordStart);
+        case 'r': return classCode(FormClass::BeforeCluster);
+        case 'c': return classCode(FormClass::AfterConsonant);
+        case 'i': return classCode(FormClass::ShortWordEnd);
         default: return std::nullopt;
     }
 }

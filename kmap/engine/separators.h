@@ -1,9 +1,5 @@
-// Characters that end a word.
+// Characters that end a word (declared with the public face, which the hook
+// and the utilities share).
 #pragma once
 
-namespace qlm {
-
-// TAB, LF, CR, space and the ASCII punctuation except the backslash.
-bool isSeparatorChar(unsigned char c);
-
-}  // namespace qlm
+#include "quilmar/separators.h"

@@ -1,8 +1,10 @@
 // The conversion of one call: match the longest key at the front of the
 // pending input, produce its output (rewriting earlier output through the
 // typing history where the keymap's forms say so), then go on with the rest of
-// the input the same way. The rest is converted in a loop, not by recursion, so
-// that no input can deepen the stack.
+// the input the same way while the call's output has room. Each key runs on
+// trial: one that converts nothing, or would not fit, leaves the context as it
+// found it. The rest is converted in a loop, not by recursion, so that no input
+// can deepen the stack.
 #include "engine/transliterator.h"
 
 #include <algorithm>
@@ -19,14 +21,17 @@ namespace qlm {
 
 namespace {
 
-constexpr char16_t kLiteralToggle = 0xFFFE;
-constexpr char16_t kRepeat = 0xFFFA;
-constexpr char16_t kSwallow = 0xFFFD;
-constexpr char16_t kNotStandalone = 0xFFFF;
+constexpr uint32_t kVowelSection = static_cast<uint32_t>(Section::Vowels);
+constexpr uint32_t kConsonantSection = static_cast<uint32_t>(Section::Consonants);
+constexpr uint32_t kOthersSection = static_cast<uint32_t>(Section::Others);
 
-// Room one more key may need in the output: its own output and a rewritten
-// neighbour. Pending input beyond this waits for the next call.
-constexpr size_t kRoomForOneKey = 3 * kOutputUnits;
+// Tag letters the engine reads.
+constexpr char kWordBoundaryTag = 'w';  // the key after this entry starts a word
+constexpr char kFinalChainTag = 's';    // word-final forms carry back over such letters
+constexpr char kSeeThroughTag = 'h';    // repetition compares with the entry before this one
+
+// Keys that take their Shift form: control characters and every byte from 0x80 up.
+bool takesShiftForm(char key) { return static_cast<signed char>(key) < 0x20; }
 
 // Tags hold at most 7 letters; the eighth byte is the terminator whatever it holds.
 size_t tagLength(const char* tag) {
@@ -66,51 +71,102 @@ HistoryEntry entryFor(const MappingEntry& e, const AlternateForm& form) { return
 struct StepResult {
     bool converted = false;
     bool goOnWithRemainder = false;
+    // The word ended (or literal mode began): the history is cleared once the
+    // key is kept, so that a key undone finds it as it was.
+    bool endsWord = false;
 };
+
+// Where a rewrite going back over the entries of one section before position
+// starts: it never rewrites more than one call returns (units counts what the
+// key writes, the rewritten entries included) nor reaches further back than
+// the history keeps within reach. Entries from stopAt on are this key's own
+// and are written in any case.
+size_t rewriteStart(const TypingHistory& h, uint32_t section, size_t position, size_t stopAt, size_t& units) {
+    while (position > 0 && h.at(static_cast<ptrdiff_t>(position) - 1).section == section) {
+        const size_t length = outputOf(h.at(static_cast<ptrdiff_t>(position) - 1)).size();
+        if (position <= stopAt) {
+            if (h.size() - position >= TypingHistory::kMaxRewriteEntries || units + length > kMaxCallOutput) break;
+            units += length;
+        }
+        --position;
+    }
+    return position;
+}
 
 // One key at the front of the input.
 class KeyStep {
 public:
-    KeyStep(KMap& keymap, TranslitContext& context, int& erase, std::u16string& out, uint32_t modifiers)
-        : km_(keymap), ctx_(context), n_(erase), o_(out), modifiers_(modifiers) {}
+    KeyStep(KMap& keymap, TranslitContext& context, int& erase, std::u16string& output, uint32_t modifiers)
+        : keymap_(keymap), context_(context), erase_(erase), output_(output), modifiers_(modifiers) {}
 
     StepResult run();
 
 private:
+    // The steps of one key, in the order run() takes them.
+    void readPrevious();
+    std::optional<StepResult> specialOutput();
+    bool modifierForms();
+    bool viramaByRepetition();
+    bool vowelSign();
+    void consonantForms();
+    void otherForms();
+    bool ownOutput();
+    void finishKey();
+
     StepResult literalStep();
     StepResult wordEnd(const AlternateForm& finalForm);
+    std::string_view pendingInput() const { return std::string_view(context_.input, pendingLength(context_)); }
     bool waitsForLongerKey(const MappingEntry& e, std::string_view rest) const;
-    const AlternateForm* formOf(uint32_t ordinal, uint8_t formClass) const {
-        return km_.formFor(ordinal, prevTag_, formClass);
+    const AlternateForm* formFor(uint32_t ordinal, std::string_view selectors, FormClass formClass) const {
+        return keymap_.formFor(ordinal, selectors, classCode(formClass));
+    }
+    // The form selected by the previous key's tag.
+    const AlternateForm* formOf(uint32_t ordinal, FormClass formClass) const {
+        return formFor(ordinal, previousTag_, formClass);
     }
     const AlternateForm* finalFormOfPrevious(std::string_view selectors) const;
     bool isToggle(std::string_view key) const;
     // The plain output of the previous key, as the keymap defines it.
     std::u16string previousKeyOutput() const {
-        const MappingEntry* previous = km_.entryByOrdinal(prevOrdinal_);
+        const MappingEntry* previous = keymap_.entryByOrdinal(previousOrdinal_);
         return previous != nullptr ? outputOf(*previous) : std::u16string();
     }
     size_t togglePrefixAtFront() const;
 
-    KMap& km_;
-    TranslitContext& ctx_;
-    int& n_;
-    std::u16string& o_;
+    KMap& keymap_;
+    TranslitContext& context_;
+    int& erase_;
+    std::u16string& output_;
     uint32_t modifiers_;
 
-    HistoryEntry p_{};  // the last history entry
-    uint32_t prevOrdinal_ = 0;
-    int prevLength_ = 0;
-    std::string_view prevTag_;  // within p_
+    // What the keys before this one left: selectors and word position.
+    HistoryEntry previous_{};        // the last history entry
+    HistoryEntry beforePrevious_{};  // the entry before it
+    uint32_t previousOrdinal_ = 0;
+    int previousLength_ = 0;
+    std::string_view previousTag_;  // within previous_
     bool atWordStart_ = true;
-    bool prevAtWordStart_ = true;
-    bool prevIsConsonant_ = false;
+    bool previousAtWordStart_ = true;
+    bool previousIsConsonant_ = false;
+
+    // The key being converted.
+    const MappingEntry* entry_ = nullptr;
+    size_t keyLength_ = 0;
+    std::u16string entryOutput_;
+    TypingHistory* history_ = nullptr;
+    // Entries up to here are on screen; this key may append more before a
+    // later step rewrites the previous key, which stays at previousIndex_.
+    size_t shownEntries_ = 0;
+    size_t previousIndex_ = 0;
+    bool emitted_ = false;
+    bool holdBack_ = false;       // the key's output went into the entry that joined it
+    bool skipOwnOutput_ = false;  // a swapped form wrote the key already
 };
 
 const AlternateForm* KeyStep::finalFormOfPrevious(std::string_view selectors) const {
-    if (prevAtWordStart_)
-        if (const AlternateForm* f = km_.formFor(prevOrdinal_, selectors, 13)) return f;
-    return km_.formFor(prevOrdinal_, selectors, 9);
+    if (previousAtWordStart_)
+        if (const AlternateForm* f = formFor(previousOrdinal_, selectors, FormClass::ShortWordEnd)) return f;
+    return formFor(previousOrdinal_, selectors, FormClass::WordEnd);
 }
 
 bool KeyStep::waitsForLongerKey(const MappingEntry& e, std::string_view rest) const {
@@ -126,317 +182,363 @@ bool KeyStep::waitsForLongerKey(const MappingEntry& e, std::string_view rest) co
 }
 
 StepResult KeyStep::run() {
-    const size_t length = pendingLength(ctx_);
-    const std::string_view input(ctx_.input, length);
-    if (ctx_.literalMode) return literalStep();
-    if (length == 0) return {};
-
-    // What the previous keys left: the selectors and word position for this key.
-    TypingHistory* history = historyOf(ctx_);
-    const size_t size = history ? history->size() : 0;
-    if (history) p_ = history->last();
-    prevOrdinal_ = p_.ordinal;
-    prevLength_ = static_cast<int>(outputOf(p_).size());
-    prevTag_ = tagText(p_.tag);
-    atWordStart_ = size == 0 || tagHas(p_.tag, 'w');
-    const HistoryEntry beforeP = history ? history->at(static_cast<ptrdiff_t>(size) - 2) : HistoryEntry{};
-    prevAtWordStart_ = size <= 1 || (beforeP.ordinal != 0 && tagHas(beforeP.tag, 'w'));
-    prevIsConsonant_ = history != nullptr && p_.section == static_cast<uint32_t>(Section::Consonants);
+    if (context_.literalMode) return literalStep();
+    const std::string_view input = pendingInput();
+    if (input.empty()) return {};
+    readPrevious();
 
     // The longest key at the front. A separator that no key uses ends the word
     // when the previous key has a word-final form.
     const unsigned char first = static_cast<unsigned char>(input[0]);
-    const bool endsWord = isSeparatorChar(first) && km_.nonSeparators.find(input[0]) == std::string::npos;
-    size_t keyLength = 0;
-    const MappingEntry* e = km_.longestKeyAt(input, keyLength);
+    const bool endsWord = isSeparatorChar(first) && keymap_.nonSeparators.find(input[0]) == std::string::npos;
+    entry_ = keymap_.longestKeyAt(input, keyLength_);
     // Unless the whole input is a key, a word-final form of the previous key
     // comes before any shorter key.
-    if (endsWord && !(e != nullptr && keyLength == length)) {
-        if (const AlternateForm* f = finalFormOfPrevious(tagText(beforeP.tag))) return wordEnd(*f);
+    if (endsWord && !(entry_ != nullptr && keyLength_ == input.size())) {
+        if (const AlternateForm* f = finalFormOfPrevious(tagText(beforePrevious_.tag))) return wordEnd(*f);
     }
-    if (e == nullptr) return {};
-    if (waitsForLongerKey(*e, input.substr(keyLength))) return {};
+    if (entry_ == nullptr) return {};
+    if (waitsForLongerKey(*entry_, input.substr(keyLength_))) return {};
 
-    o_.clear();
-    bool emitted = false;
-    bool holdBack = false;
-    TypingHistory& h = ensureHistory(ctx_);
-    // Entries up to here are on screen; this key may append more before a
-    // later step rewrites the previous key, which stays at pIndex.
-    const size_t shownEntries = h.size();
-    const size_t pIndex = shownEntries > 0 ? shownEntries - 1 : 0;
-    ctx_.dictionaryLanguage = km_.dictionaryLanguage;
-    const std::u16string eOutput = outputOf(*e);
-    const char16_t special = eOutput.empty() ? u'\0' : eOutput[0];
-    const bool shifted = (modifiers_ & 0xFF) != 0;
-    const bool alt = (modifiers_ & 0xFF00) != 0;
-    const std::u16string& virama = km_.virama;
+    output_.clear();
+    history_ = &ensureHistory(context_);
+    shownEntries_ = history_->size();
+    previousIndex_ = shownEntries_ > 0 ? shownEntries_ - 1 : 0;
+    context_.dictionaryLanguage = keymap_.dictionaryLanguage;
+    entryOutput_ = outputOf(*entry_);
 
-    if (special == kLiteralToggle) {
-        km_.literalToggleLength = static_cast<uint8_t>(std::min<size_t>(keyLength, 255));
-        km_.literalToggleFirst = input[0];
-        km_.literalToggleKey = std::string(input.substr(0, keyLength));
-        ctx_.literalMode = 1;
-        dropLeadingChars(ctx_, keyLength);
-        resetWord(ctx_);
-        return {true, false};
-    }
-    if (special == kRepeat) {
-        o_ += outputOf(p_);
-        h.append(makeEntry(e->ordinal, e->section, outputOf(p_), e->tag));
-        emitted = true;
-    }
-    if (special == kSwallow) {
-        dropLeadingChars(ctx_, keyLength);
-        return {true, false};
-    }
-
-    // Alt and Shift forms, and the form a key takes at the start of a word.
-    if (alt) {
-        const AlternateForm* f = formOf(e->ordinal, 6);
-        if (f == nullptr) return {};
-        o_ += outputOf(*f);
-        h.append(entryFor(*e, *f));
-        emitted = true;
-    }
-    if (static_cast<signed char>(input[0]) < 0x20 && shifted) {
-        if (formOf(e->ordinal, 7) == nullptr) return {};
-        o_ += eOutput;
-        h.append(entryFor(*e));
-        emitted = true;
-    }
-    if (atWordStart_) {
-        if (const AlternateForm* f = formOf(e->ordinal, 10)) {
-            o_ += outputOf(*f);
-            h.append(entryFor(*e, *f));
-            emitted = true;
-        }
-    }
-
-    // Virama modes 3 and 4: a repeated key (mode 3) or a repeated output
-    // (mode 4) gives the virama.
-    bool viramaByRepeat = false;
-    if (km_.viramaMode == 3 || km_.viramaMode == 4) {
-        const HistoryEntry r =
-            tagStartsWith(p_.tag, 'h') && history ? history->at(static_cast<ptrdiff_t>(size) - 2) : p_;
-        viramaByRepeat = km_.viramaMode == 4 ? eOutput == outputOf(r) : e->ordinal == prevOrdinal_;
-        if (viramaByRepeat) {
-            o_ = virama;
-            h.append(makeEntry(e->ordinal, e->section, virama, e->tag));
-            emitted = true;
-        }
-    }
-
-    // A vowel after a consonant becomes its sign.
-    if (!viramaByRepeat && !emitted && prevIsConsonant_ && !atWordStart_ &&
-        e->section == static_cast<uint32_t>(Section::Vowels)) {
-        uint8_t signClass = 1;
-        const AlternateForm* sign = formOf(e->ordinal, 1);
-        if (sign == nullptr) sign = formOf(e->ordinal, signClass = 2);
-        if (sign == nullptr) sign = formOf(e->ordinal, signClass = 3);
-        if (sign == nullptr) return {};
-        const AlternateForm signForm = *sign;
-        const std::u16string signOutput = outputOf(signForm);
-        if (signClass == 1 && !signOutput.empty()) {
-            if (const AlternateForm* f = km_.formFor(prevOrdinal_, tagText(signForm.tag), 5)) {
-                n_ += prevLength_;
-                o_ += outputOf(*f);
-                h.replaceOutput(h.size() - 1, outputOf(*f));
-            }
-            o_ += signOutput;
-        }
-        if (signClass == 2) o_ += signOutput;
-        if (signClass == 2 || signClass == 3) {
-            size_t runStart = h.size();
-            while (runStart > 0 && h.at(static_cast<ptrdiff_t>(runStart) - 1).section == 2) --runStart;
-            const size_t runEnd = h.size();
-            for (size_t i = runStart; i < runEnd; ++i) n_ += static_cast<int>(outputOf(h.at(i)).size());
-            if (runStart < runEnd) {
-                const HistoryEntry runFirst = h.at(static_cast<ptrdiff_t>(runStart));
-                if (const AlternateForm* f = km_.formFor(runFirst.ordinal, tagText(signForm.tag), 5)) {
-                    o_ += outputOf(*f);
-                    // The run's own first entry takes the form: an earlier
-                    // entry of the same key elsewhere in the word is not on
-                    // screen at this place.
-                    h.replaceOutput(runStart, outputOf(*f));
-                } else {
-                    o_ += outputOf(runFirst);
-                }
-            }
-            if (signClass == 3) {
-                if (const AlternateForm* f = formOf(e->ordinal, 3)) {
-                    o_ += outputOf(*f);
-                    h.append(makeEntry(e->ordinal, kVowelSignSection, outputOf(*f), f->tag));
-                }
-            }
-            for (size_t i = runStart + 1; i < runEnd; ++i) o_ += outputOf(h.at(static_cast<ptrdiff_t>(i)));
-        }
-        if (signClass == 1 || signClass == 2)
-            h.append(makeEntry(e->ordinal, kVowelSignSection, signOutput, signForm.tag));
-        emitted = true;
-    }
-
-    bool skipOwnOutput = false;
-    if (e->section == static_cast<uint32_t>(Section::Consonants)) {
-        if (const AlternateForm* f = formOf(e->ordinal, 11)) {
-            // Goes in front of the consonant cluster (and its signs) at the end of the word.
-            size_t position = h.size();
-            while (position > 0 && h.at(static_cast<ptrdiff_t>(position) - 1).section == kVowelSignSection) --position;
-            while (position > 0 && h.at(static_cast<ptrdiff_t>(position) - 1).section == 2) --position;
-            // Only what is on screen is erased; entries this key added are
-            // in the output already and are written again from the history.
-            for (size_t i = position; i < shownEntries; ++i) n_ += static_cast<int>(outputOf(h.at(i)).size());
-            h.insert(position, entryFor(*e, *f));
-            o_.clear();
-            for (size_t i = position; i < h.size(); ++i) o_ += outputOf(h.at(static_cast<ptrdiff_t>(i)));
-            emitted = true;
-        } else if (!emitted && prevIsConsonant_) {
-            const AlternateForm* joined = formOf(prevOrdinal_, 2);
-            if (joined == nullptr) joined = formOf(e->ordinal, 12);
-            if (joined != nullptr) {
-                n_ += prevLength_;
-                o_ = outputOf(*joined);
-                h.replaceOutput(h.size() - 1, o_);
-            } else if (const AlternateForm* deferred = formOf(prevOrdinal_, 4)) {
-                // The previous consonant leaves the screen, and so its entry's
-                // output: later rewrites must not count it as still shown.
-                n_ += prevLength_;
-                h.replaceOutput(h.size() - 1, u"");
-                ctx_.deferredForm = entryFor(*e, *deferred);
-            } else if (const AlternateForm* f3 = formOf(e->ordinal, 3)) {
-                o_ += outputOf(*f3);
-                h.append(entryFor(*e, *f3));
-                emitted = true;
-            } else if (const AlternateForm* f8 = formOf(e->ordinal, 8)) {
-                n_ += prevLength_;
-                o_ = outputOf(*f8);
-                const std::u16string previousOutput = previousKeyOutput();
-                o_ += previousOutput;
-                h.append(entryFor(*e, *f8));
-                h.moveToEnd(pIndex);  // the previous key now follows this one
-                h.replaceOutput(h.size() - 1, previousOutput);  // as the screen shows it
-                emitted = true;
-            } else {
-                // Consonant after consonant: the virama joins them, in one entry.
-                o_ = virama;
-                h.append(makeEntry(e->ordinal, e->section, virama, e->tag));
-                h.appendToLast(eOutput);
-                holdBack = true;
-            }
-        }
-    }
-
-    if (e->section == static_cast<uint32_t>(Section::Others)) {
-        const AlternateForm* finalForm = tagStartsWith(e->tag, 's') ? finalFormOfPrevious(prevTag_) : nullptr;
-        if (finalForm != nullptr && shownEntries > 0) {
-            n_ += prevLength_;
-            o_ += outputOf(*finalForm);
-            o_ += eOutput;
-            h.replaceOutput(pIndex, outputOf(*finalForm));
-            h.moveToEnd(pIndex);  // written again after what this key added so far
-            h.append(entryFor(*e));
-            emitted = true;
-        } else if (!emitted && !prevTag_.empty()) {
-            if (const AlternateForm* f = formOf(e->ordinal, 2)) {
-                o_ += outputOf(*f);
-                h.append(entryFor(*e, *f));
-                emitted = true;
-            }
-        }
-        if (const AlternateForm* f8 = formOf(e->ordinal, 8)) {
-            n_ += prevLength_;
-            o_ += outputOf(*f8);
-            const std::u16string previousOutput = previousKeyOutput();
-            o_ += previousOutput;
-            h.append(entryFor(*e, *f8));
-            if (shownEntries > 0) {
-                h.moveToEnd(pIndex);
-                h.replaceOutput(h.size() - 1, previousOutput);
-            }
-            skipOwnOutput = true;
-        }
-    }
-
-    if (!emitted && !skipOwnOutput) {
-        if (special == kNotStandalone) return {};
-        o_ += eOutput;
-        if (!holdBack) h.append(entryFor(*e));
-    }
-
-    dropLeadingChars(ctx_, keyLength);
-    if (e->section != 2 && !km_.othersHaveForms && ctx_.deferredForm.ordinal != 0) {
-        o_ += outputOf(ctx_.deferredForm);
-        ctx_.deferredForm = HistoryEntry{};
-    }
+    if (const std::optional<StepResult> done = specialOutput()) return *done;
+    if (!modifierForms()) return {};
+    const bool viramaByRepeat = viramaByRepetition();
+    if (!viramaByRepeat && !emitted_ && previousIsConsonant_ && !atWordStart_ && entry_->section == kVowelSection)
+        if (!vowelSign()) return {};
+    if (entry_->section == kConsonantSection) consonantForms();
+    if (entry_->section == kOthersSection) otherForms();
+    if (!ownOutput()) return {};
+    finishKey();
     return {true, true};
 }
 
+// What the previous keys left: the selectors and word position for this key.
+void KeyStep::readPrevious() {
+    const TypingHistory* history = historyOf(context_);
+    const size_t size = history ? history->size() : 0;
+    if (history) {
+        previous_ = history->last();
+        beforePrevious_ = history->at(static_cast<ptrdiff_t>(size) - 2);
+    }
+    previousOrdinal_ = previous_.ordinal;
+    previousLength_ = static_cast<int>(outputOf(previous_).size());
+    previousTag_ = tagText(previous_.tag);
+    atWordStart_ = size == 0 || tagHas(previous_.tag, kWordBoundaryTag);
+    previousAtWordStart_ = size <= 1 || (beforePrevious_.ordinal != 0 && tagHas(beforePrevious_.tag, kWordBoundaryTag));
+    previousIsConsonant_ = history != nullptr && previous_.section == kConsonantSection;
+}
+
+// Outputs that stand for an action. A result when the key is done with.
+std::optional<StepResult> KeyStep::specialOutput() {
+    const char16_t special = entryOutput_.empty() ? u'\0' : entryOutput_[0];
+    if (special == kLiteralToggleOutput) {
+        const std::string_view input = pendingInput();
+        keymap_.literalToggleLength = static_cast<uint8_t>(std::min<size_t>(keyLength_, UINT8_MAX));
+        keymap_.literalToggleFirst = input[0];
+        keymap_.literalToggleKey = std::string(input.substr(0, keyLength_));
+        context_.literalMode = 1;
+        dropLeadingChars(context_, keyLength_);
+        return StepResult{true, false, true};
+    }
+    if (special == kRepeatOutput) {
+        output_ += outputOf(previous_);
+        history_->append(makeEntry(entry_->ordinal, entry_->section, outputOf(previous_), entry_->tag));
+        emitted_ = true;
+    }
+    if (special == kSwallowOutput) {
+        dropLeadingChars(context_, keyLength_);
+        return StepResult{true, false};
+    }
+    return std::nullopt;
+}
+
+// Alt and Shift forms, and the form a key takes at the start of a word.
+// False when the key has no form for the modifiers held.
+bool KeyStep::modifierForms() {
+    const MappingEntry& e = *entry_;
+    if ((modifiers_ & kAltByte) != 0) {
+        const AlternateForm* f = formOf(e.ordinal, FormClass::WithAlt);
+        if (f == nullptr) return false;
+        output_ += outputOf(*f);
+        history_->append(entryFor(e, *f));
+        emitted_ = true;
+    }
+    if (takesShiftForm(context_.input[0]) && (modifiers_ & kShiftByte) != 0) {
+        if (formOf(e.ordinal, FormClass::WithShift) == nullptr) return false;
+        output_ += entryOutput_;
+        history_->append(entryFor(e));
+        emitted_ = true;
+    }
+    if (atWordStart_) {
+        if (const AlternateForm* f = formOf(e.ordinal, FormClass::WordStart)) {
+            output_ += outputOf(*f);
+            history_->append(entryFor(e, *f));
+            emitted_ = true;
+        }
+    }
+    return true;
+}
+
+// Virama modes "repeated key" and "repeated output": the key gives the virama.
+bool KeyStep::viramaByRepetition() {
+    const bool byKey = keymap_.viramaMode == static_cast<uint32_t>(ViramaMode::RepeatedKey);
+    const bool byOutput = keymap_.viramaMode == static_cast<uint32_t>(ViramaMode::RepeatedOutput);
+    if (!byKey && !byOutput) return false;
+    const HistoryEntry& repeated = tagStartsWith(previous_.tag, kSeeThroughTag) ? beforePrevious_ : previous_;
+    const bool repeats = byOutput ? entryOutput_ == outputOf(repeated) : entry_->ordinal == previousOrdinal_;
+    if (repeats) {
+        output_ = keymap_.virama;
+        history_->append(makeEntry(entry_->ordinal, entry_->section, keymap_.virama, entry_->tag));
+        emitted_ = true;
+    }
+    return repeats;
+}
+
+// A vowel after a consonant becomes its sign. False when it has none.
+bool KeyStep::vowelSign() {
+    const MappingEntry& e = *entry_;
+    TypingHistory& h = *history_;
+    FormClass signClass = FormClass::VowelSign;
+    const AlternateForm* sign = formOf(e.ordinal, FormClass::VowelSign);
+    if (sign == nullptr) sign = formOf(e.ordinal, signClass = FormClass::Joined);
+    if (sign == nullptr) sign = formOf(e.ordinal, signClass = FormClass::InCluster);
+    if (sign == nullptr) return false;
+    const AlternateForm signForm = *sign;
+    const std::u16string signOutput = outputOf(signForm);
+    if (signClass == FormClass::VowelSign && !signOutput.empty()) {
+        if (const AlternateForm* f = formFor(previousOrdinal_, tagText(signForm.tag), FormClass::BeforeSign)) {
+            erase_ += previousLength_;
+            output_ += outputOf(*f);
+            h.replaceOutput(h.size() - 1, outputOf(*f));
+        }
+        output_ += signOutput;
+    }
+    if (signClass == FormClass::Joined) output_ += signOutput;
+    if (signClass == FormClass::Joined || signClass == FormClass::InCluster) {
+        // Room for the run's first consonant in its form before the sign, the
+        // sign inside the cluster and a deferred form after the key.
+        size_t units = output_.size() + 3 * kOutputUnits;
+        const size_t runEnd = h.size();
+        const size_t runStart = rewriteStart(h, kConsonantSection, runEnd, runEnd, units);
+        for (size_t i = runStart; i < runEnd; ++i) erase_ += static_cast<int>(outputOf(h.at(i)).size());
+        if (runStart < runEnd) {
+            const HistoryEntry runFirst = h.at(static_cast<ptrdiff_t>(runStart));
+            if (const AlternateForm* f = formFor(runFirst.ordinal, tagText(signForm.tag), FormClass::BeforeSign)) {
+                output_ += outputOf(*f);
+                // The run's own first entry takes the form: an earlier
+                // entry of the same key elsewhere in the word is not on
+                // screen at this place.
+                h.replaceOutput(runStart, outputOf(*f));
+            } else {
+                output_ += outputOf(runFirst);
+            }
+        }
+        if (signClass == FormClass::InCluster) {
+            if (const AlternateForm* f = formOf(e.ordinal, FormClass::InCluster)) {
+                output_ += outputOf(*f);
+                h.append(makeEntry(e.ordinal, kVowelSignSection, outputOf(*f), f->tag));
+            }
+        }
+        for (size_t i = runStart + 1; i < runEnd; ++i) output_ += outputOf(h.at(static_cast<ptrdiff_t>(i)));
+    }
+    if (signClass == FormClass::VowelSign || signClass == FormClass::Joined)
+        h.append(makeEntry(e.ordinal, kVowelSignSection, signOutput, signForm.tag));
+    emitted_ = true;
+    return true;
+}
+
+// A consonant in front of a cluster, or joined to the consonant before it.
+void KeyStep::consonantForms() {
+    const MappingEntry& e = *entry_;
+    TypingHistory& h = *history_;
+    if (const AlternateForm* f = formOf(e.ordinal, FormClass::BeforeCluster)) {
+        // Goes in front of the consonant cluster (and its signs) at the end of the word.
+        size_t units = outputOf(*f).size();
+        for (size_t i = shownEntries_; i < h.size(); ++i) units += outputOf(h.at(static_cast<ptrdiff_t>(i))).size();
+        size_t position = rewriteStart(h, kVowelSignSection, h.size(), shownEntries_, units);
+        position = rewriteStart(h, kConsonantSection, position, shownEntries_, units);
+        // Only what is on screen is erased; entries this key added are
+        // in the output already and are written again from the history.
+        for (size_t i = position; i < shownEntries_; ++i) erase_ += static_cast<int>(outputOf(h.at(i)).size());
+        h.insert(position, entryFor(e, *f));
+        output_.clear();
+        for (size_t i = position; i < h.size(); ++i) output_ += outputOf(h.at(static_cast<ptrdiff_t>(i)));
+        emitted_ = true;
+        return;
+    }
+    if (emitted_ || !previousIsConsonant_) return;
+    const AlternateForm* joined = formOf(previousOrdinal_, FormClass::Joined);
+    if (joined == nullptr) joined = formOf(e.ordinal, FormClass::AfterConsonant);
+    if (joined != nullptr) {
+        erase_ += previousLength_;
+        output_ = outputOf(*joined);
+        h.replaceOutput(h.size() - 1, output_);
+    } else if (const AlternateForm* deferred = formOf(previousOrdinal_, FormClass::Deferred)) {
+        // The previous consonant leaves the screen, and so its entry's
+        // output: later rewrites must not count it as still shown.
+        erase_ += previousLength_;
+        h.replaceOutput(h.size() - 1, u"");
+        context_.deferredForm = entryFor(e, *deferred);
+    } else if (const AlternateForm* inCluster = formOf(e.ordinal, FormClass::InCluster)) {
+        output_ += outputOf(*inCluster);
+        h.append(entryFor(e, *inCluster));
+        emitted_ = true;
+    } else if (const AlternateForm* swapped = formOf(e.ordinal, FormClass::Swapped)) {
+        erase_ += previousLength_;
+        output_ = outputOf(*swapped);
+        const std::u16string previousOutput = previousKeyOutput();
+        output_ += previousOutput;
+        h.append(entryFor(e, *swapped));
+        h.moveToEnd(previousIndex_);                    // the previous key now follows this one
+        h.replaceOutput(h.size() - 1, previousOutput);  // as the screen shows it
+        emitted_ = true;
+    } else {
+        // Consonant after consonant: the virama joins them, in one entry.
+        output_ = keymap_.virama;
+        h.append(makeEntry(e.ordinal, e.section, keymap_.virama, e.tag));
+        h.appendToLast(entryOutput_);
+        holdBack_ = true;
+    }
+}
+
+// Others: after a word-final form, joined to a tagged key, or swapped.
+void KeyStep::otherForms() {
+    const MappingEntry& e = *entry_;
+    TypingHistory& h = *history_;
+    const AlternateForm* finalForm = tagStartsWith(e.tag, kFinalChainTag) ? finalFormOfPrevious(previousTag_) : nullptr;
+    if (finalForm != nullptr && shownEntries_ > 0) {
+        erase_ += previousLength_;
+        output_ += outputOf(*finalForm);
+        output_ += entryOutput_;
+        h.replaceOutput(previousIndex_, outputOf(*finalForm));
+        h.moveToEnd(previousIndex_);  // written again after what this key added so far
+        h.append(entryFor(e));
+        emitted_ = true;
+        // The previous key is rewritten already: a swapped form would erase
+        // it a second time, and with it a character it never wrote.
+        return;
+    }
+    if (!emitted_ && !previousTag_.empty()) {
+        if (const AlternateForm* f = formOf(e.ordinal, FormClass::Joined)) {
+            output_ += outputOf(*f);
+            h.append(entryFor(e, *f));
+            emitted_ = true;
+        }
+    }
+    if (const AlternateForm* swapped = formOf(e.ordinal, FormClass::Swapped)) {
+        erase_ += previousLength_;
+        output_ += outputOf(*swapped);
+        const std::u16string previousOutput = previousKeyOutput();
+        output_ += previousOutput;
+        h.append(entryFor(e, *swapped));
+        if (shownEntries_ > 0) {
+            h.moveToEnd(previousIndex_);
+            h.replaceOutput(h.size() - 1, previousOutput);
+        }
+        skipOwnOutput_ = true;
+    }
+}
+
+// The key's own output when no form wrote it. False for a key that has
+// output only through its forms.
+bool KeyStep::ownOutput() {
+    if (emitted_ || skipOwnOutput_) return true;
+    if (!entryOutput_.empty() && entryOutput_[0] == kNotStandaloneOutput) return false;
+    output_ += entryOutput_;
+    if (!holdBack_) history_->append(entryFor(*entry_));
+    return true;
+}
+
+// The key leaves the input; a deferred form follows the first key that is no consonant.
+void KeyStep::finishKey() {
+    dropLeadingChars(context_, keyLength_);
+    if (entry_->section != kConsonantSection && !keymap_.othersHaveForms && context_.deferredForm.ordinal != 0) {
+        output_ += outputOf(context_.deferredForm);
+        context_.deferredForm = HistoryEntry{};
+    }
+}
+
 StepResult KeyStep::wordEnd(const AlternateForm& finalForm) {
-    o_.clear();
-    TypingHistory& h = ensureHistory(ctx_);
+    output_.clear();
+    TypingHistory& h = ensureHistory(context_);
     const AlternateForm f = finalForm;
-    if (tagHas(f.tag, 's')) {
+    if (tagHas(f.tag, kFinalChainTag)) {
         // Earlier letters of the word that have final forms tagged "s" take
         // the form found last; each walked letter is erased and written again.
+        // The walk writes no more than one call returns, and reaches no further
+        // back than a rewrite may.
+        size_t units = outputOf(f).size() + 1;  // with the separator
         std::optional<AlternateForm> working;
         std::vector<size_t> walked;
         for (ptrdiff_t i = static_cast<ptrdiff_t>(h.size()) - 2; i >= 0 && h.at(i).ordinal != 0; --i) {
+            if (walked.size() >= TypingHistory::kMaxRewriteEntries) break;
             const HistoryEntry entry = h.at(i);
-            if (!tagStartsWith(entry.tag, 's')) {
+            std::optional<AlternateForm> found = working;
+            if (!tagStartsWith(entry.tag, kFinalChainTag)) {
                 const HistoryEntry before = h.at(i - 1);
-                const bool beforeAtWordStart = i == 0 || tagHas(before.tag, 'w');
-                const AlternateForm* form = beforeAtWordStart ? km_.formFor(entry.ordinal, "", 13) : nullptr;
-                if (form == nullptr) form = km_.formFor(entry.ordinal, "", 9);
-                if (form == nullptr || !tagHas(form->tag, 's')) break;
-                working = *form;
+                const bool beforeAtWordStart = i == 0 || tagHas(before.tag, kWordBoundaryTag);
+                const AlternateForm* form = beforeAtWordStart ? formFor(entry.ordinal, "", FormClass::ShortWordEnd) : nullptr;
+                if (form == nullptr) form = formFor(entry.ordinal, "", FormClass::WordEnd);
+                if (form == nullptr || !tagHas(form->tag, kFinalChainTag)) break;
+                found = *form;
             }
-            n_ += static_cast<int>(outputOf(entry).size());
+            const size_t written = found ? outputOf(*found).size() : outputOf(entry).size();
+            if (units + written > kMaxCallOutput) break;
+            units += written;
+            working = found;
+            erase_ += static_cast<int>(outputOf(entry).size());
             // An entry met before any form was found keeps its own output.
             if (working) h.replaceOutput(static_cast<size_t>(i), outputOf(*working));
             walked.push_back(static_cast<size_t>(i));
         }
         for (auto it = walked.rbegin(); it != walked.rend(); ++it)
-            o_ += outputOf(h.at(static_cast<ptrdiff_t>(*it)));
+            output_ += outputOf(h.at(static_cast<ptrdiff_t>(*it)));
     }
-    o_ += outputOf(f);
+    output_ += outputOf(f);
     if (!h.empty()) h.replaceOutput(h.size() - 1, outputOf(f));
-    n_ += prevLength_;
+    erase_ += previousLength_;
 
-    const char separator = ctx_.input[0];
-    dropLeadingChars(ctx_, 1);
-    checkWordAtWordEnd(ctx_, n_, o_);
-    o_ += platform::ansiToUtf16(std::string_view(&separator, 1));
-    resetWord(ctx_);
-    return {true, false};
+    const char separator = context_.input[0];
+    dropLeadingChars(context_, 1);
+    checkWordAtWordEnd(context_, erase_, output_);
+    output_ += platform::ansiToUtf16(std::string_view(&separator, 1));
+    return {true, false, true};
 }
 
 bool KeyStep::isToggle(std::string_view key) const {
-    const MappingEntry* e = km_.findKey(key);
-    return e != nullptr && e->output[0] == kLiteralToggle;
+    const MappingEntry* e = keymap_.findKey(key);
+    return e != nullptr && e->output[0] == kLiteralToggleOutput;
 }
 
 // Length of a toggle key at the front of the input; 0 when there is none.
 size_t KeyStep::togglePrefixAtFront() const {
-    const std::string_view input(ctx_.input, pendingLength(ctx_));
-    const size_t stored = km_.literalToggleLength;
+    const std::string_view input(context_.input, pendingLength(context_));
+    const size_t stored = keymap_.literalToggleLength;
     if (stored > 0 && stored <= input.size() && isToggle(input.substr(0, stored))) return stored;
-    for (size_t n = std::min(input.size(), km_.maxKeyLength()); n > 0; --n)
+    for (size_t n = std::min(input.size(), keymap_.maxKeyLength()); n > 0; --n)
         if (isToggle(input.substr(0, n))) return n;
     return 0;
 }
 
 // While literal mode is on, text goes out as typed until the toggle comes again.
 StepResult KeyStep::literalStep() {
-    o_.clear();
+    output_.clear();
     if (const size_t toggle = togglePrefixAtFront()) {
-        ctx_.literalMode = 0;
-        dropLeadingChars(ctx_, toggle);
+        context_.literalMode = 0;
+        dropLeadingChars(context_, toggle);
         return {true, false};
     }
     // Text up to where the toggle may be arriving: the rest of the input is the
     // beginning of the toggle key (or the toggle itself, left for the next call).
-    const std::string_view input(ctx_.input, pendingLength(ctx_));
-    const std::string& toggleKey = km_.literalToggleKey;
+    const std::string_view input(context_.input, pendingLength(context_));
+    const std::string& toggleKey = keymap_.literalToggleKey;
     size_t cut = input.size();
     if (!toggleKey.empty()) {
         for (size_t j = 0; j < input.size(); ++j) {
@@ -449,42 +551,70 @@ StepResult KeyStep::literalStep() {
         }
     }
     if (cut == 0) return {};
-    o_ = platform::ansiToUtf16(input.substr(0, cut));
-    dropLeadingChars(ctx_, cut);
+    output_ = platform::ansiToUtf16(input.substr(0, cut));
+    dropLeadingChars(context_, cut);
     return {true, false};
+}
+
+// One key converted on trial: kept when it converts and fits(erase, output)
+// accepts what it wrote; otherwise the context is left as it was before it.
+template <typename Fits>
+bool convertKey(KMap& keymap, TranslitContext& context, uint32_t modifiers, int& erase, std::u16string& output,
+                bool& goOn, Fits fits) {
+    TypingHistory& history = ensureHistory(context);
+    const TranslitContext before = context;
+    const TypingHistory::Mark mark = history.mark();
+    const StepResult result = KeyStep(keymap, context, erase, output, modifiers).run();
+    if (!result.converted || !fits(erase, output)) {
+        context = before;
+        history.rollBack(mark);
+        return false;
+    }
+    if (result.endsWord) resetWord(context);
+    goOn = result.goOnWithRemainder;
+    return true;
 }
 
 }  // namespace
 
 bool transliterate(KMap& keymap, TranslitContext& context, int& eraseCount, std::u16string& output,
                    uint32_t modifiers) {
-    if ((modifiers & kAltHeld) != 0 && !keymap.altUsed) return false;
+    if ((modifiers & kAltByte) != 0 && !keymap.altUsed) return false;
     const size_t length = pendingLength(context);
-    eraseCount = length > 0 ? static_cast<int>(length) - 1 : 0;
+    const int shownBefore = length > 0 ? static_cast<int>(length) - 1 : 0;
+    eraseCount = shownBefore;
     output.clear();
-    const StepResult first = KeyStep(keymap, context, eraseCount, output, modifiers).run();
-    if (!first.converted) return false;
-    bool goOn = first.goOnWithRemainder;
+    // Between calls no step holds positions into the history.
+    ensureHistory(context).trimOldest();
+
+    int erase = shownBefore;
+    bool goOn = false;
+    const auto fitsAlone = [](int, const std::u16string& written) { return written.size() <= kMaxCallOutput; };
+    if (!convertKey(keymap, context, modifiers, erase, output, goOn, fitsAlone)) {
+        output.clear();
+        return false;
+    }
+    eraseCount = erase;
     // The rest of the input, key by key. Each later key counts the pending
     // characters before it as shown; what it erases beyond them is output of
-    // this call, cut from its end (and beyond that, from the screen).
-    while (goOn && pendingLength(context) > 0 && output.size() + kRoomForOneKey <= kMaxCallOutput) {
-        const int rest = static_cast<int>(pendingLength(context));
-        int restErase = rest - 1;
+    // this call, cut from its end (and beyond that, from the screen). A key
+    // whose output would not fit is left pending for the next call.
+    while (goOn && pendingLength(context) > 0) {
+        const int shown = static_cast<int>(pendingLength(context)) - 1;
+        int restErase = shown;
         std::u16string restOutput;
-        const StepResult next = KeyStep(keymap, context, restErase, restOutput, 0).run();
-        if (!next.converted) break;
-        const int rewrite = restErase - rest + 1;
-        if (rewrite > 0) {
-            if (output.size() > static_cast<size_t>(rewrite)) {
-                output.resize(output.size() - static_cast<size_t>(rewrite));
-            } else {
-                eraseCount += rewrite - static_cast<int>(output.size());
-                output.clear();
-            }
-        }
+        size_t kept = 0;
+        int erasedOnScreen = 0;
+        const auto fits = [&](int restEraseAfter, const std::u16string& written) {
+            const size_t rewrite = static_cast<size_t>(std::max(0, restEraseAfter - shown));
+            kept = output.size() - std::min(rewrite, output.size());
+            erasedOnScreen = static_cast<int>(rewrite - (output.size() - kept));
+            return kept + written.size() <= kMaxCallOutput;
+        };
+        if (!convertKey(keymap, context, 0, restErase, restOutput, goOn, fits)) break;
+        output.resize(kept);
+        eraseCount += erasedOnScreen;
         output += restOutput;
-        goOn = next.goOnWithRemainder;
     }
     return true;
 }

@@ -11,14 +11,16 @@ class KMap;
 
 namespace qlm {
 
-// Modifier word: byte 0 Shift held, byte 1 Alt held.
+// Modifier word: byte 0 nonzero while Shift is held, byte 1 nonzero while Alt is.
 inline constexpr uint32_t kShiftHeld = 0x0001;
 inline constexpr uint32_t kAltHeld = 0x0100;
+inline constexpr uint32_t kShiftByte = 0x00FF;
+inline constexpr uint32_t kAltByte = 0xFF00;
 
 // Largest output one call returns, in UTF-16 units without the terminator: the
-// smallest buffer callers pass holds 256 units. A call stops converting pending
-// input before its output could pass this and leaves the rest in the context
-// for the next call.
+// smallest buffer callers pass holds 256 units. No key rewrites more than this,
+// and a key whose output would not fit in the call's is left pending for the
+// next call (a key that cannot fit even alone is declined).
 inline constexpr size_t kMaxCallOutput = 255;
 
 // Converts the front of the context's pending input. True: output holds the

@@ -19,7 +19,6 @@ const HistoryEntry& TypingHistory::at(ptrdiff_t position) const {
 }
 
 void TypingHistory::makeRoom() {
-    if (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin(), entries_.begin() + kMaxEntries / 2);
     if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.capacity() + kGrowth);
 }
 
@@ -56,5 +55,22 @@ void TypingHistory::moveToEnd(size_t position) {
 }
 
 void TypingHistory::clear() { entries_.clear(); }
+
+void TypingHistory::trimOldest() {
+    if (entries_.size() > kMaxEntries)
+        entries_.erase(entries_.begin(), entries_.end() - static_cast<ptrdiff_t>(kMaxEntries / 2));
+}
+
+TypingHistory::Mark TypingHistory::mark() const {
+    // The moved or rewritten entries lie within reach of a rewrite, and one
+    // more: the previous key, which a swapped form moves.
+    const size_t kept = std::min(entries_.size(), kMaxRewriteEntries + 1);
+    return Mark{entries_.size(), std::vector<HistoryEntry>(entries_.end() - static_cast<ptrdiff_t>(kept), entries_.end())};
+}
+
+void TypingHistory::rollBack(const Mark& mark) {
+    entries_.resize(std::min(entries_.size(), mark.size - mark.tail.size()));
+    entries_.insert(entries_.end(), mark.tail.begin(), mark.tail.end());
+}
 
 }  // namespace qlm

@@ -32,8 +32,23 @@ public:
     void clear();
 
     // A word can be arbitrarily long in pasted text; only its recent end is
-    // ever rewritten, so the oldest entries go beyond this many.
+    // ever rewritten, so beyond this many entries the oldest half goes. Only
+    // between calls: a key's steps hold positions into the history.
     static constexpr size_t kMaxEntries = 1024;
+    void trimOldest();
+
+    // How far back one key may rewrite: no step touches an entry further
+    // from the end than this, which is what lets a key be undone cheaply.
+    static constexpr size_t kMaxRewriteEntries = 64;
+
+    // The entries one key may change, taken before it: rollBack(mark) puts
+    // them back, whatever the key appended, inserted or rewrote.
+    struct Mark {
+        size_t size = 0;
+        std::vector<HistoryEntry> tail;
+    };
+    Mark mark() const;
+    void rollBack(const Mark& mark);
 
 private:
     void makeRoom();

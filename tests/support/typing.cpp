@@ -9,6 +9,7 @@
 #include "engine/separators.h"
 #include "engine/transliterator.h"
 #include "common/utf8.h"
+#include "quilmar/exports.h"
 
 namespace qlm::test {
 
@@ -23,17 +24,17 @@ std::unique_ptr<KMap> keymapFromSource(const std::string& source, const std::str
     return std::unique_ptr<KMap>(KMap::LoadKMap(path.c_str(), true));
 }
 
-TypingSimulator::TypingSimulator(KMap& keymap) : keymap_(keymap) {}
+TypingSimulator::TypingSimulator(KMap& keymap) : keymap_(&keymap) {}
+
+TypingSimulator::TypingSimulator(int keymapId) { context_.kmapId = keymapId; }
 
 TypingSimulator::~TypingSimulator() { destroyHistory(context_); }
 
 KeyResult TypingSimulator::type(char key, uint32_t modifiers) {
     appendInput(context_, std::string_view(&key, 1));
-    // As the hook does: a separator ends the word whatever the engine made of it.
-    const bool separator = isSeparatorChar(static_cast<unsigned char>(key)) &&
-                           keymap_.nonSeparators.find(key) == std::string::npos;
+    const bool separator = endsWord(key);
     KeyResult result{};
-    result.converted = transliterate(keymap_, context_, result.erase, result.output, modifiers);
+    result.converted = convert(modifiers, result);
     if (!result.converted) {
         screen_.push_back(static_cast<unsigned char>(key));  // let through as typed
         if (separator) resetContext(context_);
@@ -45,10 +46,27 @@ KeyResult TypingSimulator::type(char key, uint32_t modifiers) {
     } else {
         screen_.resize(screen_.size() - static_cast<size_t>(result.erase));
     }
-    screen_ += result.output;
+    if (result.output.size() > kMaxCallOutput) outputCut_ = true;
+    screen_.append(result.output, 0, kMaxCallOutput);
     for (size_t i = 0; i < pendingLength(context_); ++i) screen_.push_back(static_cast<unsigned char>(context_.input[i]));
     if (separator) resetContext(context_);
     return result;
+}
+
+bool TypingSimulator::convert(uint32_t modifiers, KeyResult& result) {
+    if (keymap_ != nullptr) return transliterate(*keymap_, context_, result.erase, result.output, modifiers);
+    QlmWChar buffer[kMaxCallOutput + 1] = {};
+    const bool converted = qlmTranslit(&context_, &result.erase, buffer, modifiers) != 0;
+    for (size_t i = 0; i <= kMaxCallOutput && buffer[i] != 0; ++i) result.output.push_back(static_cast<char16_t>(buffer[i]));
+    return converted;
+}
+
+// As the hook does: a separator ends the word whatever the engine made of it.
+bool TypingSimulator::endsWord(char key) const {
+    const unsigned char c = static_cast<unsigned char>(key);
+    if (!isSeparatorChar(c)) return false;
+    if (keymap_ != nullptr) return keymap_->nonSeparators.find(key) == std::string::npos;
+    return !qlmIsNonSeparator(context_.kmapId, c);
 }
 
 void TypingSimulator::typeAll(const std::string& keys) {

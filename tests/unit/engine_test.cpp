@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 
+#include "catalogue/catalogue.h"
 #include "engine_test.h"
 #include "engine/transliterator.h"
 #include "typing.h"
@@ -24,11 +25,7 @@ const char* kMini =
     "#consonants\nk 0x915\nkh 0x916\ng 0x917\n"
     "#others\n. 0x964\n\\#\\# 0xFFFE\n";
 
-// Letters for outputs, so that reordering is readable: one form of each kind.
-const char* kForms =
-    "#id = forms\n#language = Test\n#virama = '+', normal\n"
-    "#vowels\na 'A' ''\ni 'I' [b]'i'\ne 'E' [a]'e'\n"
-    "#consonants\nk 'K'\nr 'R' [r]'^'\nj 'J' [c]'%'\nt 'T' [w]'t'\nd 'D' [A]'d'\nn 'N' [W]'n'\n";
+const char* const kForms = test::kRewritingForms;
 
 // Every kind of form and special output at once, for the random typing test.
 const char* kEverything =
@@ -36,7 +33,7 @@ const char* kEverything =
     "#vowels\na 'A' '' [t]'@'\ni 'I' [b]'i' [S]'!'\ne 'E' [a]'e'\nu 'U' 'u' [h]'h'\n"
     "#consonants\nk 'K' [W]'k'[s] [i]'kk'[s]\nr 'R' [r]'^'\nj 'J' [c]'%'\nt 'T' [w]'t'\nd 'D' [A]'d'\n"
     "n 'N' [W]'n' [][x]'m'[x]\ns 'S'[w] [s]'$'\n"
-    "#others\nq 'Q'[s]\n, ',' [b]';' [w]'~'\nz 0xFFFA\nx 0xFFFD\n";
+    "#others\nq 'Q'[s] [w]'&'\n, ',' [b]';' [w]'~'\nz 0xFFFA\nx 0xFFFD\n";
 
 class EngineTest : public test::EngineTest {
 protected:
@@ -185,6 +182,11 @@ TEST_F(EngineTest, OthersTaggedSFollowAWordFinalForm) {
     const char* source = "#vowels\na 'A'\n#consonants\nk 'K' [W]'k'\n#others\nq 'Q'[s]\n";
     EXPECT_EQ(typed(source, "kq"), "kQ");
     EXPECT_EQ(typed(source, "aq"), "AQ");
+    // With a swapped form as well, the word-final form comes first and the
+    // previous key is rewritten once (typed() checks nothing more is erased).
+    const char* swapped = "#consonants\nk 'K' [W]'k'\n#others\nq 'Q'[s] [w]'q'\n";
+    EXPECT_EQ(typed(swapped, "kq"), "kQ");
+    EXPECT_EQ(typed(swapped, " kq"), " kQ") << "the space before the word stays";
 }
 
 TEST_F(EngineTest, TheFirstKeyOfATextIsAtAWordStart) {
@@ -193,25 +195,68 @@ TEST_F(EngineTest, TheFirstKeyOfATextIsAtAWordStart) {
     EXPECT_EQ(typed(kMini, "kio"), "किओ") << "o after a vowel sign: its own output";
 }
 
-TEST_F(EngineTest, LongPendingInputConvertsInBoundedCalls) {
-    KMap& km = keymap(kMini);
-    TranslitContext context{};
-    appendInput(context, std::string(255, 'g'));
-    std::u16string all;
+// Converts all pending input in calls, as a caller that shows nothing of it
+// does: each call erases from the text converted so far what it rewrites
+// beyond the pending characters.
+int convertPending(KMap& km, TranslitContext& context, std::u16string& converted) {
     int calls = 0;
-    while (pendingLength(context) > 0 && calls < 300) {
+    while (pendingLength(context) > 0 && calls < 1000) {
+        const int shown = static_cast<int>(pendingLength(context)) - 1;
         int erase = 0;
         std::u16string out;
         if (!transliterate(km, context, erase, out, 0)) break;
         EXPECT_LE(out.size(), kMaxCallOutput);
-        all += out;
+        const size_t rewrite = static_cast<size_t>(std::max(0, erase - shown));
+        EXPECT_LE(rewrite, converted.size());
+        converted.resize(converted.size() - std::min(rewrite, converted.size()));
+        converted += out;
         ++calls;
     }
+    return calls;
+}
+
+TEST_F(EngineTest, LongPendingInputConvertsInBoundedCalls) {
+    KMap& km = keymap(kMini);
+    const std::string keys(255, 'g');
+    TranslitContext context{};
+    appendInput(context, keys);
+    std::u16string all;
+    const int calls = convertPending(km, context, all);
     destroyHistory(context);
     EXPECT_GT(calls, 1) << "one call may not produce it all";
     EXPECT_EQ(pendingLength(context), 0u);
-    // g, then 254 times virama + g
-    EXPECT_EQ(all.size(), 1u + 254u * 2u);
+    EXPECT_EQ(utf8(all), typed(kMini, keys)) << "the text typed key by key";
+}
+
+TEST_F(EngineTest, MoreKeysThanTheInputHoldsCollectedWithoutConverting) {
+    // As a caller that converts only at a separator or when the input is full.
+    struct Case {
+        const char* source;
+        std::string keys;
+    };
+    std::string mixed;
+    while (mixed.size() < 400) mixed += "kkrikteakjdka";
+    const Case cases[] = {
+        {kMini, std::string(300, 'k')},
+        {kForms, std::string(300, 'k') + "r"},
+        {kForms, mixed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.substr(0, 20) + "... (" + std::to_string(c.keys.size()) + " keys)");
+        KMap& km = keymap(c.source);
+        TranslitContext context{};
+        std::u16string converted;
+        for (char key : c.keys) {
+            ASSERT_EQ(appendInput(context, std::string_view(&key, 1)), 1u) << "a full input is converted first";
+            if (pendingLength(context) == kInputCapacity) convertPending(km, context, converted);
+        }
+        appendInput(context, " ");
+        convertPending(km, context, converted);
+        // What no call converts stays on screen as typed.
+        const std::string left(context.input, pendingLength(context));
+        destroyHistory(context);
+        EXPECT_EQ(utf8(converted) + left, typed(c.source, c.keys + " "));
+    }
 }
 
 TEST_F(EngineTest, BadCallerLengthsCannotMakeTheEngineReadPastTheInput) {
@@ -228,22 +273,130 @@ TEST_F(EngineTest, BadCallerLengthsCannotMakeTheEngineReadPastTheInput) {
     destroyHistory(context);
 }
 
-TEST_F(EngineTest, RandomTypingNeverErasesMoreThanTheScreenHolds) {
-    std::mt19937 random(20261212);
-    const std::string alphabet = "akhgiuAeo.# x\tnrjtdqKsz,";
-    for (const char* source : {kMini, kForms, kEverything}) {
-        KMap& km = keymap(source);
-        for (int word = 0; word < 20000; ++word) {
-            TypingSimulator typing(km);
-            const int length = 1 + static_cast<int>(random() % 40);
+TEST_F(EngineTest, AFormOrSignInsideALongClusterKeepsTheScreenRight) {
+    // The cluster is longer than one call can write again: the form goes in
+    // front of as much of it as fits, and nothing else on screen changes.
+    // Through the exported call, 150 consonants and r used to erase 299
+    // characters and write 255.
+    struct Case {
+        size_t consonants;
+        char key;
+        char16_t inserted;
+    };
+    const Case cases[] = {
+        {150, 'r', u'^'}, {300, 'r', u'^'},  // in front of the cluster
+        {150, 'i', u'i'}, {300, 'i', u'i'},  // a sign before the cluster
+        {150, 'e', u'e'}, {300, 'e', u'e'},  // a sign after the cluster's first consonant
+    };
+    const std::string keymaps = dir("keymaps");
+    const std::unique_ptr<KMap> owned = test::keymapFromSource(kForms, keymaps);
+    ASSERT_NE(owned, nullptr);
+    KMap& km = *owned;
+    ASSERT_TRUE(catalogue::useDirectory(keymaps));
+    for (const Case& c : cases) {
+        for (const bool exported : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.consonants) + " consonants, then " + c.key +
+                         (exported ? ", through qlmTranslit" : ""));
+            TypingSimulator typing = exported ? TypingSimulator(0) : TypingSimulator(km);
+            typing.typeAll(std::string(c.consonants, 'k'));
+            const std::u16string before = typing.screen();
+            typing.type(c.key);
+            EXPECT_FALSE(typing.outputCut());
+            EXPECT_FALSE(typing.erasedTooMuch());
+            std::u16string after = typing.screen();
+            const size_t at = after.find(c.inserted);
+            ASSERT_NE(at, std::u16string::npos);
+            after.erase(at, 1);
+            EXPECT_EQ(after, before) << "only the inserted letter is new";
+        }
+    }
+}
+
+TEST_F(EngineTest, RewritesInWordsLongerThanTheHistoryKeeps) {
+    // A word of more than 1024 keys: the history drops its oldest entries,
+    // never while a key rewrites the newest ones.
+    for (size_t vowels = 1018; vowels <= 1026; ++vowels) {
+        for (const char* tail : {"ktr", "kti", "kkr", "dka"}) {
+            SCOPED_TRACE(std::to_string(vowels) + " vowels, then " + tail);
+            EXPECT_EQ(typed(kForms, std::string(vowels, 'a') + tail), typed(kForms, std::string(vowels, 'a')) + typed(kForms, tail));
+        }
+    }
+}
+
+TEST_F(EngineTest, TwoContextsInterleavedInOneThread) {
+    KMap& km = keymap(kForms);
+    const std::string first = "kkritdkajke kr dka";
+    const std::string second = "tkrjike kkkr ie";
+    TypingSimulator one(km), two(km);
+    for (size_t i = 0; i < std::max(first.size(), second.size()); ++i) {
+        if (i < first.size()) one.type(first[i]);
+        if (i < second.size()) two.type(second[i]);
+    }
+    EXPECT_EQ(utf8(one.screen()), typed(kForms, first));
+    EXPECT_EQ(utf8(two.screen()), typed(kForms, second));
+}
+
+TEST_F(EngineTest, TypingOnAfterAnUnknownKeyMidWord) {
+    // x is no key: it stays pending (the caller shows it as typed) and so do
+    // the keys after it, until a separator ends the word; the next word
+    // converts as if nothing had happened.
+    TypingSimulator typing(keymap(kMini));
+    typing.typeAll("kax");
+    const std::u16string beforeUnknown = typing.screen();
+    for (char key : std::string("gi")) {
+        const auto result = typing.type(key);
+        EXPECT_FALSE(result.converted) << key;
+    }
+    typing.typeAll(" kaa ");
+    EXPECT_FALSE(typing.erasedTooMuch());
+    EXPECT_EQ(utf8(typing.screen()), utf8(beforeUnknown) + "gi " + typed(kMini, "kaa "));
+}
+
+// Keys for the random words: short words with every key, long words of the
+// letters alone, so that clusters and signs grow past what one call writes.
+struct RandomWords {
+    const char* name;
+    const char* source;
+    std::string alphabet;
+    std::string letters;
+};
+
+TEST_F(EngineTest, RandomTypingKeepsTheScreenRight) {
+    const RandomWords keymaps[] = {
+        {"kMini", kMini, "akhgiuAeo.# x\tnrjtdqKsz,", "akhgiuAeo"},
+        {"kForms", kForms, "akhgiuAeo.# x\tnrjtdqKsz,", "aiekkkrjtdn"},
+        {"kEverything", kEverything, "akhgiuAeo.# x\tnrjtdqKsz,", "aieukkkrjtdnsqz"},
+    };
+    const uint32_t seed = 20261212;
+    for (const RandomWords& k : keymaps) {
+        KMap& km = keymap(k.source);
+        for (uint32_t word = 0; word < 20300; ++word) {
+            // Each word has its own seed, so that a failure can be typed again.
+            std::mt19937 random(seed + word);
+            const bool longWord = word >= 20000;
+            const std::string& alphabet = longWord ? k.letters : k.alphabet;
+            const size_t length = longWord ? 256 + random() % 450 : 1 + random() % 40;
             std::string keys;
-            for (int i = 0; i < length; ++i) {
+            std::string modifiers;  // S Shift, A Alt, - none
+            while (keys.size() < length) {
                 const char key = alphabet[random() % alphabet.size()];
-                keys.push_back(key);
-                const uint32_t modifiers = random() % 8 == 0 ? kShiftHeld : random() % 8 == 0 ? kAltHeld : 0;
-                typing.type(key, modifiers);
-                ASSERT_FALSE(typing.erasedTooMuch()) << "keys: " << keys;
-                ASSERT_LE(pendingLength(typing.context()), kInputCapacity);
+                // Long words have runs of one key: clusters longer than one call writes.
+                const size_t run = longWord && random() % 6 == 0 ? 1 + random() % 200 : 1;
+                for (size_t r = 0; r < run && keys.size() < length; ++r) {
+                    const uint32_t held = random() % 8 == 0 ? kShiftHeld : random() % 8 == 0 ? kAltHeld : 0;
+                    keys.push_back(key);
+                    modifiers.push_back(held == kShiftHeld ? 'S' : held == kAltHeld ? 'A' : '-');
+                }
+            }
+            TypingSimulator typing(km);
+            for (size_t i = 0; i < keys.size(); ++i) {
+                typing.type(keys[i], modifiers[i] == 'S' ? kShiftHeld : modifiers[i] == 'A' ? kAltHeld : 0);
+                const bool right = !typing.erasedTooMuch() && !typing.outputCut() &&
+                                   pendingLength(typing.context()) <= kInputCapacity;
+                ASSERT_TRUE(right) << "keymap " << k.name << ", seed " << seed << " + " << word
+                                   << (typing.erasedTooMuch() ? ": erased more than the screen held" : "")
+                                   << (typing.outputCut() ? ": wrote more than the caller's buffer" : "")
+                                   << "\nkeys:      " << keys << "\nmodifiers: " << modifiers;
             }
         }
     }

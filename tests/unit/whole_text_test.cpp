@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
+#include "catalogue/catalogue.h"
+#include "common/utf8.h"
 #include "compiler/compiler.h"
 #include "engine_test.h"
 #include "quilmar/exports.h"
-#include "common/utf8.h"
+#include "typing.h"
 #include "whole_text.h"
 
 namespace qlm::utils {
@@ -29,6 +32,19 @@ protected:
         std::u16string out;
         EXPECT_TRUE(convertThroughChain(chain, text, out));
         return utf16ToUtf8(out);
+    }
+    std::string convert(const std::string& chain, const std::string& keys) { return convert(chain, utf8ToUtf16(keys)); }
+    // The same keys typed one by one with the installed keymap.
+    std::string typedKeyByKey(const std::string& id, const std::string& keys) {
+        KMap* keymap = catalogue::resolve(qlmGetKMapID(id.c_str()));
+        if (keymap == nullptr) {
+            ADD_FAILURE() << "no keymap " << id;
+            return {};
+        }
+        test::TypingSimulator typing(*keymap);
+        typing.typeAll(keys);
+        EXPECT_FALSE(typing.erasedTooMuch() || typing.outputCut()) << keys;
+        return utf16ToUtf8(typing.screen());
     }
 };
 
@@ -80,6 +96,64 @@ TEST_F(WholeTextTest, LongTextsConvertWithoutLoss) {
     EXPECT_EQ(convert("hi", word), wordExpected);
 }
 
+TEST_F(WholeTextTest, LongWordsConvertAsTheirPartsAndAsTypedKeyByKey) {
+    install({kHindi, test::kRewritingForms});
+    // Words of one part repeated, with no separator: the word converts as its
+    // first part followed by what each further part adds.
+    struct Case {
+        const char* keymap;
+        std::string part;
+    };
+    const Case cases[] = {
+        {"hi", "k"},            // one cluster of all the consonants
+        {"hi", "ksmaakhi"},     // clusters and vowel signs
+        {"hi", "skhaamikaa"},
+        {"forms", "k"},
+        {"forms", "kkritdkajke"},  // every rewriting form
+        {"forms", "tkrjiknde"},
+    };
+    for (const Case& c : cases) {
+        const std::string one = convert(c.keymap, c.part);
+        const std::string two = convert(c.keymap, c.part + c.part);
+        ASSERT_EQ(two.substr(0, one.size()), one) << c.part << ": a second part does not change the first";
+        const std::string added = two.substr(one.size());
+        for (const size_t keys : {150u, 300u, 600u}) {
+            const size_t parts = (keys + c.part.size() - 1) / c.part.size();
+            std::string word, expected = one;
+            for (size_t i = 0; i < parts; ++i) word += c.part;
+            for (size_t i = 1; i < parts; ++i) expected += added;
+            SCOPED_TRACE(std::string(c.keymap) + ": " + c.part + " x " + std::to_string(parts));
+            const std::string whole = convert(c.keymap, word);
+            EXPECT_EQ(whole, expected);
+            EXPECT_EQ(whole + " ", typedKeyByKey(c.keymap, word + " "));
+        }
+    }
+}
+
+TEST_F(WholeTextTest, WholeTextEqualsTypingKeyByKeyOnLongRandomWords) {
+    install({kHindi, test::kRewritingForms});
+    struct Keymap {
+        const char* id;
+        std::vector<std::string> keys;
+    };
+    const Keymap keymaps[] = {
+        {"hi", {"a", "aa", "i", "k", "k", "kh", "m", "s", "s"}},
+        {"forms", {"a", "i", "e", "k", "k", "k", "r", "j", "t", "d", "n"}},
+    };
+    const uint32_t seed = 1212;
+    for (const Keymap& k : keymaps) {
+        for (uint32_t word = 0; word < 40; ++word) {
+            std::mt19937 random(seed + word);
+            const size_t length = 256 + random() % 450;
+            std::string keys;
+            while (keys.size() < length) keys += k.keys[random() % k.keys.size()];
+            keys += ' ';
+            ASSERT_EQ(convert(k.id, keys), typedKeyByKey(k.id, keys))
+                << "keymap " << k.id << ", seed " << seed << " + " << word << "\nkeys: " << keys;
+        }
+    }
+}
+
 TEST_F(WholeTextTest, ChainsFeedEachKeymapTheOutputOfTheOneBefore) {
     // The second keymap reads UTF-8 (its keys are the UTF-8 bytes of Devanagari).
     const char* toLatin =
@@ -104,6 +178,17 @@ TEST_F(WholeTextTest, ChainsFeedEachKeymapTheOutputOfTheOneBefore) {
 TEST_F(WholeTextTest, Utf8InputComesBackWholeWhenDeclined) {
     install({"#id = u\n#language = Test\n#scheme = unicode\n#others\nx 'y'\n"});
     EXPECT_EQ(convert("u", u"x\u0915x\U0001F600"), "y\u0915y\U0001F600");
+}
+
+TEST_F(WholeTextTest, AKeymapTheEngineCannotHaveGivesTheTextBackAndSaysSoOnce) {
+    install({kHindi});
+    const int missing = qlmGetKMapCount() + 3;
+    std::u16string out;
+    convertWholeText(missing, "kaa kii\n", InputForm::LowBytes, out);
+    EXPECT_EQ(out, u"kaa kii");
+    convertWholeText(missing, "k\xC3\xA9\n", InputForm::Utf8, out);
+    EXPECT_EQ(out, u"k\u00E9");
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Could not load KMaps", "Could not load KMaps"}));
 }
 
 TEST_F(WholeTextTest, InputFormsOfTheFirstKeymap) {
