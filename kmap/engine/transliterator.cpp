@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "dictionary/dictionary_check.h"
+#include "engine/word_end_check.h"
 #include "format/kmap.h"
 #include "platform/ansi_codepage.h"
 #include "engine/separators.h"
@@ -84,7 +84,6 @@ private:
         return km_.formFor(ordinal, prevTag_, formClass);
     }
     const AlternateForm* finalFormOfPrevious(std::string_view selectors) const;
-    bool isToggle(std::string_view key) const;
     // The plain output of the previous key, as the keymap defines it.
     std::u16string previousKeyOutput() const {
         const MappingEntry* previous = km_.entryByOrdinal(prevOrdinal_);
@@ -173,9 +172,6 @@ StepResult KeyStep::run() {
     const std::u16string& virama = km_.virama;
 
     if (special == kLiteralToggle) {
-        km_.literalToggleLength = static_cast<uint8_t>(std::min<size_t>(keyLength, 255));
-        km_.literalToggleFirst = input[0];
-        km_.literalToggleKey = std::string(input.substr(0, keyLength));
         ctx_.literalMode = 1;
         dropLeadingChars(ctx_, keyLength);
         resetWord(ctx_);
@@ -410,18 +406,11 @@ StepResult KeyStep::wordEnd(const AlternateForm& finalForm) {
     return {true, false};
 }
 
-bool KeyStep::isToggle(std::string_view key) const {
-    const MappingEntry* e = km_.findKey(key);
-    return e != nullptr && e->output[0] == kLiteralToggle;
-}
-
 // Length of a toggle key at the front of the input; 0 when there is none.
 size_t KeyStep::togglePrefixAtFront() const {
     const std::string_view input(ctx_.input, pendingLength(ctx_));
-    const size_t stored = km_.literalToggleLength;
-    if (stored > 0 && stored <= input.size() && isToggle(input.substr(0, stored))) return stored;
-    for (size_t n = std::min(input.size(), km_.maxKeyLength()); n > 0; --n)
-        if (isToggle(input.substr(0, n))) return n;
+    for (const std::string& toggleKey : km_.literalToggleKeys())  // longest first
+        if (input.substr(0, toggleKey.size()) == toggleKey) return toggleKey.size();
     return 0;
 }
 
@@ -436,11 +425,10 @@ StepResult KeyStep::literalStep() {
     // Text up to where the toggle may be arriving: the rest of the input is the
     // beginning of the toggle key (or the toggle itself, left for the next call).
     const std::string_view input(ctx_.input, pendingLength(ctx_));
-    const std::string& toggleKey = km_.literalToggleKey;
     size_t cut = input.size();
-    if (!toggleKey.empty()) {
-        for (size_t j = 0; j < input.size(); ++j) {
-            const std::string_view rest = input.substr(j);
+    for (size_t j = 0; j < input.size() && cut == input.size(); ++j) {
+        const std::string_view rest = input.substr(j);
+        for (const std::string& toggleKey : km_.literalToggleKeys()) {
             const bool arriving = rest.size() < toggleKey.size() && toggleKey.compare(0, rest.size(), rest) == 0;
             if (arriving || rest.substr(0, toggleKey.size()) == toggleKey) {
                 cut = j;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <random>
 
-#include "engine_test.h"
+#include "fresh_process_test.h"
 #include "engine/transliterator.h"
 #include "typing.h"
 #include "engine/typing_history.h"
@@ -38,7 +38,7 @@ const char* kEverything =
     "n 'N' [W]'n' [][x]'m'[x]\ns 'S'[w] [s]'$'\n"
     "#others\nq 'Q'[s]\n, ',' [b]';' [w]'~'\nz 0xFFFA\nx 0xFFFD\n";
 
-class EngineTest : public test::EngineTest {
+class EngineTest : public test::FreshProcessTest {
 protected:
     KMap& keymap(const char* source) {
         loadedKeymap = test::keymapFromSource(source, dir("km"));
