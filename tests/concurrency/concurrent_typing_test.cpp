@@ -8,12 +8,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/process_state.h"
+#include "dictionary/dictionary_service.h"
 #include "keymap_builder.h"
 #include "platform/files.h"
 #include "quilmar/exports.h"
@@ -66,7 +68,9 @@ std::string keysFor(int thread) {
 class ConcurrentTypingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() / ("qlm-concurrency-" + std::to_string(std::random_device{}()));
+        // Read once: each case points TMPDIR at a directory of its own.
+        static const std::filesystem::path systemTemporary = std::filesystem::temp_directory_path();
+        root = systemTemporary / ("qlm-concurrency-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(root / "tmp");
         std::filesystem::create_directories(root / "keymaps");
         setenv("TMPDIR", (root / "tmp").c_str(), 1);
@@ -100,6 +104,33 @@ TEST_F(ConcurrentTypingTest, EachThreadTypesWhatItWouldAlone) {
     for (int t = 0; t < kThreads; ++t) {
         SCOPED_TRACE("thread " + std::to_string(t) + " on keymap " + std::to_string(t % kKeymaps));
         EXPECT_EQ(together[t], typeInto(t % kKeymaps, keysFor(t)));
+    }
+}
+
+TEST_F(ConcurrentTypingTest, TheMetaphoneKeymapIsLoadedOnceWhoeverAsksFirst) {
+    const std::string directory = (root / "keymaps").string() + platform::pathSeparator();
+    KMapImg metaphone = test::sampleKeymap("metafone", "");
+    metaphone.keyTable["k"] = test::makeEntry(2, Section::Consonants, u"K");
+    metaphone.keyTable["a"] = test::makeEntry(1, Section::Vowels, u"");
+    test::writeKeymap(directory + dictionary::kMetaphoneFile, metaphone);
+    std::vector<KMap*> keymaps(kThreads);
+    std::vector<std::optional<std::string>> keys(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &keymaps, &keys] {
+            keys[t] = dictionary::metaphoneKey("kaka");
+            keymaps[t] = dictionary::metaphoneKeymap();
+        });
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_NE(keymaps[0], nullptr);
+
+    resetProcessStateForTests();
+    const std::optional<std::string> alone = dictionary::metaphoneKey("kaka");
+    ASSERT_TRUE(alone.has_value());
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE("thread " + std::to_string(t));
+        EXPECT_EQ(keymaps[t], keymaps[0]) << "one metaphone keymap for the process";
+        EXPECT_EQ(keys[t], alone);
     }
 }
 
