@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "compiler/compiler.h"
+#include "common/error_text.h"
 #include "dictionary/dictionary_service.h"
 #include "common/utf8.h"
 #include "dictionary/word_list.h"
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     ImportCounts counts;
     const auto start = Clock::now();
     if (!importWordList(list, counts)) {
-        std::cerr << "dict_bench: import failed: " << processCompiler().errorText() << '\n';
+        std::cerr << "dict_bench: import failed: " << errorText() << '\n';
         return 1;
     }
     const double seconds = secondsSince(start);

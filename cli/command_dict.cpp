@@ -13,7 +13,7 @@
 
 #include "catalogue/catalogue.h"
 #include "commands.h"
-#include "compiler/compiler.h"
+#include "common/error_text.h"
 #include "dictionary/dictionary_service.h"
 #include "quilmar/exports.h"
 #include "format/kmap.h"
@@ -130,11 +130,9 @@ int dictImport(const Options& options) {
     const bool ok = importWordList(options.operands[0], counts, [](int handled) {
         std::fprintf(stderr, "qlm: %d words...\n", handled);
     });
-    if (counts.rejected > 0)
-        std::fprintf(stderr, "qlm: skipped %d lines that are not UTF-8 or longer than %zu bytes\n", counts.rejected,
-                     kMaxWordBytes);
-    if (!ok) return fail(1, processCompiler().errorText());
+    if (!ok) return fail(1, errorText());
     std::printf("Successfully added %d records, found %d duplicates\n", counts.added, counts.duplicates);
+    if (counts.rejected > 0) std::printf("%s\n", errorText().c_str());
     return 0;
 }
 
@@ -180,7 +178,7 @@ int dictSuggest(const Options& options) {
     if (language == 0) return 1;
     const auto key = dictionary::metaphoneKey(options.operands[0]);
     if (!key) {
-        if (dictionary::metaphoneKeymap() == nullptr) return fail(1, processCompiler().errorText());
+        if (dictionary::metaphoneKeymap() == nullptr) return fail(1, errorText());
         return 0;  // nothing of the word is script text: nothing sounds like it
     }
     std::string error;

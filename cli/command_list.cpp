@@ -75,7 +75,7 @@ int commandList(const Arguments& args) {
     if (const int failed = openCatalogue(directory, rebuild)) return failed;
     std::vector<CatalogueEntry> entries;
     for (int id = 0; id < qlmGetKMapCount(); ++id)
-        if (const CatalogueEntry* e = catalogue::entry(id)) entries.push_back(*e);
+        if (const auto e = catalogue::entry(id)) entries.push_back(*e);
     printEntries(entries);
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test:
-#   tier 1  the portable core natively, with AddressSanitizer and UBSan, and
-#           the dictionary tests once more on a private PostgreSQL server;
+#   tier 1  the portable core natively, with AddressSanitizer and UBSan, the
+#           concurrency tests with ThreadSanitizer, and the dictionary tests
+#           once more on a private PostgreSQL server;
 #   tier 2  the same tests plus the Windows-only ones, cross-compiled with
 #           mingw-w64 and run under Wine (headless, own Xvfb and prefix);
 #   then a short run of each fuzz target, so that they keep building and
@@ -47,6 +48,11 @@ if [ -n "$native_only" ]; then
   echo "== native tests passed (--native: no PostgreSQL, Wine or fuzz runs)"
   exit 0
 fi
+
+echo "== ThreadSanitizer: several threads typing at once on keymaps loaded on first use"
+cmake -S . -B build/native-tsan -DQLM_TSAN=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build/native-tsan --target concurrency_tests -j"$jobs"
+ctest --test-dir build/native-tsan -L concurrency --output-on-failure --output-junit "$results/tsan.xml"
 
 echo "== dictionary tests on PostgreSQL (a private server, stopped afterwards)"
 "$repo/scripts/dictionary-postgres-test.sh" build/native-asan/tests/dictionary_tests | tee "$results/postgres.log"

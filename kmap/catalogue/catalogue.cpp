@@ -6,6 +6,7 @@
 #include "format/byte_order.h"
 #include "format/kmap.h"
 #include "catalogue/loaded_keymaps.h"
+#include "process/process_state.h"
 #include "common/messages.h"
 #include "platform/files.h"
 #include "settings/settings.h"
@@ -34,15 +35,9 @@ void serializeRecord(Archive& ar, CatalogueEntry& e) {
 namespace catalogue {
 
 namespace {
-struct State {
-    std::map<int32_t, CatalogueEntry> entries;
-    std::optional<std::string> filter;
-};
+State& state() { return processState().catalogue; }
 
-State& state() {
-    static State instance;
-    return instance;
-}
+std::unique_lock<std::mutex> locked() { return std::unique_lock<std::mutex>(processState().lock); }
 
 // Copies text into a fixed field, cut to leave room for the terminator.
 template <size_t N>
@@ -77,7 +72,7 @@ CatalogueEntry makeEntry(int32_t keymapId, const KMap& keymap, const std::string
     return entry;
 }
 
-bool writeSummary(std::map<int32_t, CatalogueEntry>& entries) {
+bool writeSummary(std::map<int32_t, CatalogueEntry> entries) {
     const std::string path = summaryPath();
     if (path.empty()) {
         messages::show(messages::kCannotOpenKeymap, kSummaryFileName, platform::MessageKind::Warning);
@@ -119,14 +114,24 @@ std::vector<CatalogueEntry> scanDirectory(const std::string& directory, const st
 
 bool useDirectory(const std::string& directory) {
     bool found = false;
-    std::vector<CatalogueEntry> scanned = scanDirectory(directory, state().filter, &found);
+    // Scanned unlocked: loading a keymap may show a message.
+    std::vector<CatalogueEntry> scanned = scanDirectory(directory, languageFilter(), &found);
     if (!found) return false;
+    auto guard = locked();
     state().entries.clear();
     for (const CatalogueEntry& entry : scanned) state().entries.emplace(entry.keymapId, entry);
     return true;
 }
 
-bool rebuild(const std::string& directory) { return useDirectory(directory) && writeSummary(state().entries); }
+bool rebuild(const std::string& directory) {
+    if (!useDirectory(directory)) return false;
+    std::map<int32_t, CatalogueEntry> entries;
+    {
+        auto guard = locked();
+        entries = state().entries;
+    }
+    return writeSummary(std::move(entries));
+}
 
 void serializeSummary(Archive& ar, std::map<int32_t, CatalogueEntry>& entries) {
     std::string version = kSummaryVersion;
@@ -155,19 +160,25 @@ void serializeSummary(Archive& ar, std::map<int32_t, CatalogueEntry>& entries) {
 }
 
 bool readSummary() {
-    state().entries.clear();
-    const std::string path = summaryPath();
-    if (path.empty()) return false;
-    Archive ar = Archive::loadFile(path);
     std::map<int32_t, CatalogueEntry> entries;
-    if (ar.ok()) serializeSummary(ar, entries);
-    if (!ar.ok()) return false;
+    const std::string path = summaryPath();
+    bool ok = false;
+    if (!path.empty()) {
+        Archive ar = Archive::loadFile(path);
+        if (ar.ok()) serializeSummary(ar, entries);
+        ok = ar.ok();
+    }
+    if (!ok) entries.clear();
+    auto guard = locked();
     state().entries = std::move(entries);
-    return true;
+    return ok;
 }
 
 int makeAvailable(const char* filter) {
-    if (filter != nullptr) state().filter = std::string(filter);
+    if (filter != nullptr) {
+        auto guard = locked();
+        state().filter = std::string(filter);
+    }
     std::string directory;
     if (!settings::readText(settings::kKeymapDirectory, directory)) return 0;
     const auto size = platform::fileSize(summaryPath());
@@ -182,41 +193,47 @@ uint32_t summaryModified() {
     return time && *time > 0 ? static_cast<uint32_t>(*time) : 0;
 }
 
-int count() { return static_cast<int>(state().entries.size()); }
+int count() {
+    auto guard = locked();
+    return static_cast<int>(state().entries.size());
+}
 
-const CatalogueEntry* entry(int keymapId) {
+std::optional<CatalogueEntry> entry(int keymapId) {
+    auto guard = locked();
     auto it = state().entries.find(keymapId);
-    return it == state().entries.end() ? nullptr : &it->second;
+    if (it == state().entries.end()) return std::nullopt;
+    return it->second;
 }
 
 KMap* resolve(int keymapId) {
-    if (state().entries.empty() && makeAvailable(nullptr) == 0) return nullptr;
-    const CatalogueEntry* found = entry(keymapId);
-    if (found == nullptr || found->stringId[0] == '\0') return nullptr;
+    if (count() == 0 && makeAvailable(nullptr) == 0) return nullptr;
+    const std::optional<CatalogueEntry> found = entry(keymapId);
+    if (!found || found->stringId[0] == '\0') return nullptr;
     const std::string stringId = found->stringId;
     if (KMap* keymap = loaded::find(stringId)) return keymap;
-    const std::string path = found->path;  // loading may not touch the catalogue, but keep a copy
-    KMap::LoadKMap(path.c_str(), false);
+    // Two threads may both load it: the registry keeps the one registered
+    // last and keeps the other alive, so either answer stays valid.
+    KMap::LoadKMap(found->path, false);
     return loaded::find(stringId);
 }
 
 int findByStringId(const std::string& text) {
+    auto guard = locked();
     for (const auto& [id, e] : state().entries)
         if (text == e.stringId) return id;
     return -1;
 }
 
 int findByTitle(const std::string& text) {
+    auto guard = locked();
     for (const auto& [id, e] : state().entries)
         if (text == e.title) return id;
     return -1;
 }
 
-const std::optional<std::string>& languageFilter() { return state().filter; }
-
-void resetForTests() {
-    state().entries.clear();
-    state().filter.reset();
+std::optional<std::string> languageFilter() {
+    auto guard = locked();
+    return state().filter;
 }
 
 }  // namespace catalogue

@@ -67,8 +67,8 @@ int makeAvailable(const char* filter);
 uint32_t summaryModified();
 
 int count();
-// The entry of a keymap ID, or null.
-const CatalogueEntry* entry(int keymapId);
+// A copy of the entry of a keymap ID (another thread may replace the catalogue).
+std::optional<CatalogueEntry> entry(int keymapId);
 // The loaded keymap of a keymap ID (loading it on first use), or null.
 KMap* resolve(int keymapId);
 // First entry (in ID order) whose string ID, or title, equals text byte for byte; -1 when none.
@@ -76,10 +76,7 @@ int findByStringId(const std::string& text);
 int findByTitle(const std::string& text);
 
 // The remembered language filter.
-const std::optional<std::string>& languageFilter();
-
-// Forgets the catalogue and the filter (tests start each case from an empty process state).
-void resetForTests();
+std::optional<std::string> languageFilter();
 
 }  // namespace catalogue
 }  // namespace qlm

@@ -1,5 +1,5 @@
 // The registry of loaded keymaps: every registered KMap of this process, by
-// its string ID.
+// its string ID. Safe to use from any thread; its storage is in process_state.h.
 #pragma once
 
 #include <string>
@@ -18,8 +18,5 @@ KMap* find(const std::string& id);
 
 // Unregisters and destroys keymap when it is the one registered under its id.
 void destroy(KMap* keymap);
-
-// Forgets every keymap (tests start each case from an empty process state).
-void clearForTests();
 
 }  // namespace qlm::loaded

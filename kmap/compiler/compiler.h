@@ -22,9 +22,8 @@ public:
 
     const KMapImg& keymap() const { return target_; }
     // The last failure's text (after success it names the last phase run).
+    // The exported functions pass it on as the process error text.
     const std::string& errorText() const { return error_; }
-    // Overwritten by other services of the engine that report through the same text.
-    void setErrorText(std::string text) { error_ = std::move(text); }
     // The source line being read (1-based); 0 outside a compilation's reading phase.
     int lineNumber() const { return line_; }
     // The source line on which the compilation stopped, 0 when it stopped elsewhere.

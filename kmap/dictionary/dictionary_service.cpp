@@ -3,9 +3,12 @@
 #include <cctype>
 #include <memory>
 
-#include "compiler/compiler.h"
+#include "common/error_text.h"
+#include "process/process_state.h"
+#include "engine/word_end_check.h"
 #include "format/kmap.h"
 #include "dictionary/metaphone.h"
+#include "dictionary/spelling_check.h"
 #include "platform/files.h"
 #include "platform/module_path.h"
 #include "platform/user_messages.h"
@@ -14,20 +17,19 @@
 namespace qlm::dictionary {
 
 namespace {
-struct State {
-    odbc::Connection connection;
-    std::unique_ptr<Dictionary> dictionary;
-    std::map<int32_t, std::string> languages;
-    KMap* metaphone = nullptr;
-    std::optional<std::string> keymapDirectory;
-    std::optional<std::string> connectString;
-};
+State& state() { return processState().dictionary; }
 
-// Never destroyed: keymaps destroyed at process exit may still close the
-// connection through it.
-State& state() {
-    static State* instance = new State;
-    return *instance;
+std::unique_lock<std::mutex> locked() { return std::unique_lock<std::mutex>(processState().lock); }
+
+// With the connection lock held.
+Dictionary* openLocked(State& s, std::string& error) {
+    if (s.connection.isOpen() && s.dictionary) return s.dictionary.get();
+    if (!s.connection.open(s.connectString.value_or(kConnectString))) {
+        error = s.connection.lastError().text;
+        return nullptr;
+    }
+    s.dictionary = std::make_unique<Dictionary>(s.connection);
+    return s.dictionary.get();
 }
 
 bool equalWithoutCase(const std::string& a, const std::string& b) {
@@ -41,38 +43,54 @@ bool equalWithoutCase(const std::string& a, const std::string& b) {
 
 Dictionary* open(std::string& error) {
     State& s = state();
-    if (s.connection.isOpen() && s.dictionary) return s.dictionary.get();
-    if (!s.connection.open(s.connectString.value_or(kConnectString))) {
-        error = s.connection.lastError().text;
-        return nullptr;
-    }
-    s.dictionary = std::make_unique<Dictionary>(s.connection);
-    return s.dictionary.get();
+    const std::lock_guard<std::mutex> guard(s.connectionLock);
+    return openLocked(s, error);
 }
 
-bool isOpen() { return state().connection.isOpen(); }
+bool useDictionary(const std::function<bool(Dictionary&)>& use, std::string& error) {
+    State& s = state();
+    const std::lock_guard<std::mutex> guard(s.connectionLock);
+    Dictionary* dictionary = openLocked(s, error);
+    return dictionary != nullptr && use(*dictionary);
+}
+
+bool isOpen() {
+    State& s = state();
+    const std::lock_guard<std::mutex> guard(s.connectionLock);
+    return s.connection.isOpen();
+}
 
 void close() {
     State& s = state();
+    const std::lock_guard<std::mutex> guard(s.connectionLock);
     s.dictionary.reset();  // its statements go before their connection
     s.connection.close();
 }
 
 bool readLanguageList(std::string& error) {
-    Dictionary* dictionary = open(error);
-    if (dictionary == nullptr) return false;
+    State& s = state();
     std::map<int32_t, std::string> languages;
-    if (!dictionary->languages(languages)) {
-        error = dictionary->errorText();
-        return false;
+    {
+        const std::lock_guard<std::mutex> guard(s.connectionLock);
+        Dictionary* dictionary = openLocked(s, error);
+        if (dictionary == nullptr) return false;
+        if (!dictionary->languages(languages)) {
+            error = dictionary->errorText();
+            return false;
+        }
     }
-    state().languages = std::move(languages);
+    auto guard = locked();
+    s.languages = std::move(languages);
     return true;
 }
 
-const std::map<int32_t, std::string>& languageList() { return state().languages; }
+std::map<int32_t, std::string> languageList() {
+    auto guard = locked();
+    return state().languages;
+}
 
 int32_t languageIdOf(const std::string& language) {
+    auto guard = locked();
     int32_t found = 0;
     for (const auto& [id, name] : state().languages)
         if (equalWithoutCase(name, language)) found = id;  // ascending ids: the highest wins
@@ -81,27 +99,38 @@ int32_t languageIdOf(const std::string& language) {
 
 KMap* metaphoneKeymap() {
     State& s = state();
-    if (s.metaphone != nullptr) return s.metaphone;
-    std::string directory = s.keymapDirectory.value_or("");
-    if (!s.keymapDirectory && !settings::readText(settings::kKeymapDirectory, directory)) {
+    std::optional<std::string> chosenDirectory;
+    {
+        auto guard = locked();
+        if (s.metaphone != nullptr) return s.metaphone;
+        chosenDirectory = s.keymapDirectory;
+    }
+    std::string directory = chosenDirectory.value_or("");
+    if (!chosenDirectory && !settings::readText(settings::kKeymapDirectory, directory)) {
         // Windows: the keymaps are installed beside the library.
         if (const auto own = platform::libraryDirectory()) {
             directory = *own;
             settings::writeText(settings::kKeymapDirectory, directory);
         }
     }
+    // Loaded unlocked (a damaged file shows the loader's message); a thread
+    // that lost the race to load it drops its own copy.
+    std::unique_ptr<KMap> loadedHere;
     if (!directory.empty()) {
         const char last = directory.back();
         if (last != '/' && last != '\\') directory += platform::pathSeparator();
         // A missing file is told through the error text alone; a damaged one
         // also shows the keymap loader's own message.
         const std::string path = directory + kMetaphoneFile;
-        if (platform::fileSize(path)) s.metaphone = KMap::LoadKMap(path.c_str(), 1);
+        if (platform::fileSize(path)) loadedHere.reset(loadKeymap(path));
     }
-    if (s.metaphone == nullptr) {
+    if (loadedHere == nullptr) {
         settings::writeNumber(settings::kDictionaryEnabled, 0);
-        processCompiler().setErrorText(kMetaphoneMissing);
+        setErrorText(kMetaphoneMissing);
+        return nullptr;
     }
+    auto guard = locked();
+    if (s.metaphone == nullptr) s.metaphone = loadedHere.release();
     return s.metaphone;
 }
 
@@ -113,11 +142,15 @@ std::optional<std::string> metaphoneKey(std::string_view utf8Word) {
 
 void useKeymapDirectory(std::optional<std::string> directory) {
     State& s = state();
-    if (directory == s.keymapDirectory) return;
-    s.keymapDirectory = std::move(directory);
-    KMap* metaphone = s.metaphone;
-    s.metaphone = nullptr;
-    delete metaphone;
+    KMap* previous = nullptr;
+    {
+        auto guard = locked();
+        if (directory == s.keymapDirectory) return;
+        s.keymapDirectory = std::move(directory);
+        previous = s.metaphone;
+        s.metaphone = nullptr;
+    }
+    delete previous;
 }
 
 void setUpForFirstKeymap(KMap& keymap) {
@@ -131,20 +164,23 @@ void setUpForFirstKeymap(KMap& keymap) {
     keymap.dictionaryLanguage = languageIdOf(keymap.language);
 }
 
-void resetForTests() {
-    State& s = state();
-    close();
-    s.languages.clear();
-    useKeymapDirectory(std::nullopt);
-    s.connectString.reset();
-    KMap* metaphone = s.metaphone;
-    s.metaphone = nullptr;
-    delete metaphone;
+KMap* loadKeymap(const std::string& path) {
+    // Keymaps keep the connection open while any of them lives, and typed
+    // words reach the dictionary at their end.
+    KMap::whenLastGone(&close);
+    installWordEndCheck(&offerCorrection);
+    auto keymap = std::make_unique<KMap>(path);
+    if (!keymap->valid) return nullptr;
+    if (keymap->cameFirst()) setUpForFirstKeymap(*keymap);
+    return keymap.release();
 }
 
 void overrideConnectStringForTests(std::optional<std::string> connectString) {
-    close();
-    state().connectString = std::move(connectString);
+    State& s = state();
+    const std::lock_guard<std::mutex> guard(s.connectionLock);
+    s.dictionary.reset();
+    s.connection.close();
+    s.connectString = std::move(connectString);
 }
 
 }  // namespace qlm::dictionary

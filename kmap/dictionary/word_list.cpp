@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "compiler/compiler.h"
+#include "common/error_text.h"
 #include "dictionary/dictionary_service.h"
 #include "format/kmap.h"
 #include "dictionary/metaphone.h"
@@ -40,7 +40,7 @@ constexpr int kRowsPerCommit = 5000;
 bool readWholeFile(const std::string& path, std::string& content) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        processCompiler().setErrorText(path + ": " + std::strerror(errno));
+        setErrorText(path + ": " + std::strerror(errno));
         return false;
     }
     char buffer[65536];
@@ -50,7 +50,7 @@ bool readWholeFile(const std::string& path, std::string& content) {
     const int readError = errno;
     std::fclose(file);
     if (failed) {
-        processCompiler().setErrorText(path + ": " + std::strerror(readError));
+        setErrorText(path + ": " + std::strerror(readError));
         return false;
     }
     return true;
@@ -119,6 +119,10 @@ WordList parseWordList(std::string_view content) {
     return list;
 }
 
+std::string skippedLinesText(int skipped) {
+    return "skipped " + std::to_string(skipped) + " lines: not UTF-8 or too long";
+}
+
 bool importWordList(const std::string& path, ImportCounts& counts, const ImportProgress& progress) {
     counts = {};
     if (dictionary::metaphoneKeymap() == nullptr) return false;  // the error text is set
@@ -128,22 +132,22 @@ bool importWordList(const std::string& path, ImportCounts& counts, const ImportP
     content = {};
     counts.rejected = list.invalidUtf8 + list.tooLong;
     if (list.language == 0) {
-        processCompiler().setErrorText(path + ": no language number (the first line that is not a comment)");
+        setErrorText(path + ": no language number (the first line that is not a comment)");
         return false;
     }
     std::string error;
     if (!dictionary::readLanguageList(error)) {
-        processCompiler().setErrorText(error);
+        setErrorText(error);
         return false;
     }
     if (dictionary::languageList().count(list.language) == 0) {
-        processCompiler().setErrorText(path + ": unknown language " + std::to_string(list.language) +
+        setErrorText(path + ": unknown language " + std::to_string(list.language) +
                                        " (not in the dictionary's language table)");
         return false;
     }
     Dictionary* dictionary = dictionary::open(error);
     if (dictionary == nullptr) {
-        processCompiler().setErrorText(error);
+        setErrorText(error);
         return false;
     }
     // Batched only where a duplicate cannot break the transaction (see Dictionary::add).
@@ -188,8 +192,12 @@ bool importWordList(const std::string& path, ImportCounts& counts, const ImportP
         }
         connection.setAutocommit(true);
     }
-    if (!ok) processCompiler().setErrorText(error);
-    return ok;
+    if (!ok) {
+        setErrorText(error);
+        return false;
+    }
+    setErrorText(skippedLinesText(counts.rejected));
+    return true;
 }
 
 }  // namespace qlm

@@ -31,6 +31,10 @@ struct ImportCounts {
     int rejected = 0;  // invalid UTF-8 or too long
 };
 
+// "skipped N lines: not UTF-8 or too long": what callers that see only the
+// error text learn of the rejected lines.
+std::string skippedLinesText(int skipped);
+
 // Called with the number of words handled so far, every kProgressInterval words.
 using ImportProgress = std::function<void(int handled)>;
 inline constexpr int kProgressInterval = 10000;
@@ -39,7 +43,8 @@ inline constexpr int kProgressInterval = 10000;
 // False with the reason as the process error text when the metaphone keymap,
 // the file or the database fails, or the list's language is missing or not in
 // langid (nothing is stored then). A database error during the import rolls
-// back the batch under way: added then counts what the database kept.
+// back the batch under way: added then counts what the database kept. After
+// success the error text tells the lines skipped (skippedLinesText).
 bool importWordList(const std::string& path, ImportCounts& counts, const ImportProgress& progress = {});
 
 }  // namespace qlm

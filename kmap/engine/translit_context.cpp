@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/typing_history.h"
@@ -23,22 +24,32 @@ void destroyHistory(TranslitContext& context) {
 }
 #else
 namespace {
-// Handle n refers to slot n-1; 0 is no history.
-std::vector<std::unique_ptr<TypingHistory>>& historySlots() {
-    static std::vector<std::unique_ptr<TypingHistory>> slots;
-    return slots;
+// Handle n refers to slot n-1; 0 is no history. The table is shared by every
+// thread of the process (each converts into contexts of its own); the
+// histories themselves never move when it grows.
+struct HistorySlots {
+    std::mutex lock;
+    std::vector<std::unique_ptr<TypingHistory>> slots;
+};
+
+HistorySlots& historySlots() {
+    static HistorySlots table;
+    return table;
 }
 }  // namespace
 
 TypingHistory* historyOf(const TranslitContext& context) {
-    auto& slots = historySlots();
+    auto& table = historySlots();
+    const std::lock_guard<std::mutex> guard(table.lock);
     const uint32_t handle = context.history;
-    return handle == 0 || handle > slots.size() ? nullptr : slots[handle - 1].get();
+    return handle == 0 || handle > table.slots.size() ? nullptr : table.slots[handle - 1].get();
 }
 
 TypingHistory& ensureHistory(TranslitContext& context) {
     if (TypingHistory* existing = historyOf(context)) return *existing;
-    auto& slots = historySlots();
+    auto& table = historySlots();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    auto& slots = table.slots;
     size_t free = 0;
     while (free < slots.size() && slots[free]) ++free;
     if (free == slots.size()) slots.emplace_back();
@@ -48,9 +59,11 @@ TypingHistory& ensureHistory(TranslitContext& context) {
 }
 
 void destroyHistory(TranslitContext& context) {
-    auto& slots = historySlots();
+    std::unique_ptr<TypingHistory> gone;
+    auto& table = historySlots();
+    const std::lock_guard<std::mutex> guard(table.lock);
     const uint32_t handle = context.history;
-    if (handle != 0 && handle <= slots.size()) slots[handle - 1].reset();
+    if (handle != 0 && handle <= table.slots.size()) gone = std::move(table.slots[handle - 1]);
     context.history = 0;
 }
 #endif

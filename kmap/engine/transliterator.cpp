@@ -11,7 +11,7 @@
 #include <cstring>
 #include <optional>
 
-#include "dictionary/dictionary_check.h"
+#include "engine/word_end_check.h"
 #include "format/kmap.h"
 #include "platform/ansi_codepage.h"
 #include "engine/separators.h"
@@ -125,7 +125,6 @@ private:
         return formFor(ordinal, previousTag_, formClass);
     }
     const AlternateForm* finalFormOfPrevious(std::string_view selectors) const;
-    bool isToggle(std::string_view key) const;
     // The plain output of the previous key, as the keymap defines it.
     std::u16string previousKeyOutput() const {
         const MappingEntry* previous = keymap_.entryByOrdinal(previousOrdinal_);
@@ -239,10 +238,6 @@ void KeyStep::readPrevious() {
 std::optional<StepResult> KeyStep::specialOutput() {
     const char16_t special = entryOutput_.empty() ? u'\0' : entryOutput_[0];
     if (special == kLiteralToggleOutput) {
-        const std::string_view input = pendingInput();
-        keymap_.literalToggleLength = static_cast<uint8_t>(std::min<size_t>(keyLength_, UINT8_MAX));
-        keymap_.literalToggleFirst = input[0];
-        keymap_.literalToggleKey = std::string(input.substr(0, keyLength_));
         context_.literalMode = 1;
         dropLeadingChars(context_, keyLength_);
         return StepResult{true, false, true};
@@ -512,18 +507,11 @@ StepResult KeyStep::wordEnd(const AlternateForm& finalForm) {
     return {true, false, true};
 }
 
-bool KeyStep::isToggle(std::string_view key) const {
-    const MappingEntry* e = keymap_.findKey(key);
-    return e != nullptr && e->output[0] == kLiteralToggleOutput;
-}
-
 // Length of a toggle key at the front of the input; 0 when there is none.
 size_t KeyStep::togglePrefixAtFront() const {
     const std::string_view input(context_.input, pendingLength(context_));
-    const size_t stored = keymap_.literalToggleLength;
-    if (stored > 0 && stored <= input.size() && isToggle(input.substr(0, stored))) return stored;
-    for (size_t n = std::min(input.size(), keymap_.maxKeyLength()); n > 0; --n)
-        if (isToggle(input.substr(0, n))) return n;
+    for (const std::string& toggleKey : keymap_.literalToggleKeys())  // longest first
+        if (input.substr(0, toggleKey.size()) == toggleKey) return toggleKey.size();
     return 0;
 }
 
@@ -538,11 +526,10 @@ StepResult KeyStep::literalStep() {
     // Text up to where the toggle may be arriving: the rest of the input is the
     // beginning of the toggle key (or the toggle itself, left for the next call).
     const std::string_view input(context_.input, pendingLength(context_));
-    const std::string& toggleKey = keymap_.literalToggleKey;
     size_t cut = input.size();
-    if (!toggleKey.empty()) {
-        for (size_t j = 0; j < input.size(); ++j) {
-            const std::string_view rest = input.substr(j);
+    for (size_t j = 0; j < input.size() && cut == input.size(); ++j) {
+        const std::string_view rest = input.substr(j);
+        for (const std::string& toggleKey : keymap_.literalToggleKeys()) {
             const bool arriving = rest.size() < toggleKey.size() && toggleKey.compare(0, rest.size(), rest) == 0;
             if (arriving || rest.substr(0, toggleKey.size()) == toggleKey) {
                 cut = j;

@@ -27,8 +27,7 @@ QLM_EXPORT char* QLM_API qlmGetKMapFontName(int keymapId, char* face, int size, 
     const KMap* keymap = catalogue::resolve(keymapId);
     if (keymap == nullptr) return nullptr;
     if (preferLanguageFont) {
-        const CatalogueEntry* entry = catalogue::entry(keymapId);
-        if (entry != nullptr) {
+        if (const auto entry = catalogue::entry(keymapId)) {
             if (const auto font = fonts::languageFont(entry->language)) {
                 if (font->size && pointSize != nullptr) *pointSize = *font->size;
                 return copyToCallerBuffer(font->face, face, size) ? face : nullptr;

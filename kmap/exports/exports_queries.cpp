@@ -14,9 +14,9 @@ namespace {
 // empty or the buffer unusable.
 template <size_t N>
 char* copyField(int keymapId, char* buffer, int size, char (CatalogueEntry::*field)[N]) {
-    const CatalogueEntry* entry = catalogue::entry(keymapId);
-    if (entry == nullptr || (entry->*field)[0] == '\0') return nullptr;
-    return copyToCallerBuffer(entry->*field, buffer, size) ? buffer : nullptr;
+    const auto entry = catalogue::entry(keymapId);
+    if (!entry || (*entry.*field)[0] == '\0') return nullptr;
+    return copyToCallerBuffer(*entry.*field, buffer, size) ? buffer : nullptr;
 }
 
 bool listed(const std::vector<std::string>& list, const char* application) {

@@ -1,19 +1,21 @@
 #include "format/kmap.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "format/archive.h"
-#include "dictionary/dictionary_service.h"
 #include "format/load_checks.h"
-#include "catalogue/loaded_keymaps.h"
 #include "common/messages.h"
 
 namespace {
-int g_liveKMaps = 0;
-}
+std::atomic<int> g_liveKMaps{0};
+std::atomic<void (*)()> g_whenLastGone{nullptr};
+// The output that makes a key the literal-mode toggle for the engine.
+constexpr char16_t kLiteralToggleOutput = 0xFFFE;
+}  // namespace
 
 KMap::KMap(const std::string& path) : fileName(path) {
-    ++g_liveKMaps;
+    cameFirst_ = g_liveKMaps.fetch_add(1) == 0;
     qlm::Archive ar = qlm::Archive::loadFile(path);
     if (ar.ok()) Serialize(ar);
     if (!ar.ok()) {
@@ -31,12 +33,15 @@ KMap::KMap(const std::string& path) : fileName(path) {
         return;
     }
     buildIndexes();
-    if (g_liveKMaps == 1) qlm::dictionary::setUpForFirstKeymap(*this);
 }
 
 KMap::~KMap() {
-    if (--g_liveKMaps == 0) qlm::dictionary::close();
+    if (g_liveKMaps.fetch_sub(1) == 1) {
+        if (void (*action)() = g_whenLastGone.load()) action();
+    }
 }
+
+void KMap::whenLastGone(void (*action)()) { g_whenLastGone.store(action); }
 
 void KMap::buildIndexes() {
     for (const auto& [key, form] : formTable) {
@@ -49,6 +54,7 @@ void KMap::buildIndexes() {
     keyNodes_.clear();
     for (const auto& [key, entry] : keyTable) {
         maxKeyLength_ = std::max(maxKeyLength_, key.size());
+        if (entry.output[0] == kLiteralToggleOutput && !key.empty()) literalToggleKeys_.push_back(key);
         // With the same ordinal twice (only in hand-made files) the first wins.
         byOrdinal_.emplace(entry.ordinal, &entry);
         if (key.empty()) continue;
@@ -73,6 +79,9 @@ void KMap::buildIndexes() {
         }
         keyNodes_[node].entry = &entry;
     }
+    std::sort(literalToggleKeys_.begin(), literalToggleKeys_.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
 }
 
 const qlm::MappingEntry* KMap::longestKeyAt(std::string_view input, size_t& keyLength) const {
@@ -102,15 +111,4 @@ const qlm::MappingEntry* KMap::entryByOrdinal(uint32_t ordinal) const {
     return it == byOrdinal_.end() ? nullptr : it->second;
 }
 
-int KMap::liveCount() { return g_liveKMaps; }
-
-KMap* KMap::LoadKMap(const char* path, QlmBool unregistered) {
-    if (path == nullptr) return nullptr;
-    auto* keymap = new KMap(path);
-    if (!keymap->valid) {
-        delete keymap;
-        return nullptr;
-    }
-    if (!unregistered) qlm::loaded::registerKMap(keymap);
-    return keymap;
-}
+int KMap::liveCount() { return g_liveKMaps.load(); }

@@ -28,22 +28,28 @@ public:
     // Constructs a KMap from path; null when it is not valid. Unless
     // unregistered is set, the keymap is recorded in the registry of loaded
     // keymaps under its id (replacing an earlier one) and owned by it; an
-    // unregistered keymap belongs to the caller.
+    // unregistered keymap belongs to the caller. Defined by the layer that
+    // loads keymaps (catalogue/loaded_keymaps.cpp), which also starts the
+    // dictionary for the first keymap of the process.
     static KMap* LoadKMap(const char* path, QlmBool unregistered);
 
     // Number of KMap instances alive in this process.
     static int liveCount();
+    // Whether no other KMap was alive when this one was constructed.
+    bool cameFirst() const { return cameFirst_; }
+    // Run when the last live KMap is destroyed (the dictionary closes its
+    // connection then); any thread may install it, null removes it.
+    static void whenLastGone(void (*action)());
 
+    // A loaded keymap is shared by every thread of the process and is not
+    // changed after loading: what one typing needs lives in its context.
     std::string fileName;
-    // Engine state shared by all callers of this keymap: the literal-mode
-    // toggle key last matched (its length and first character).
-    uint8_t literalToggleLength = 0;
-    char literalToggleFirst = 0;
-    // The whole toggle key last matched, so that literal mode can tell a
-    // toggle still arriving from text that merely begins like it.
-    std::string literalToggleKey;
     // ID of the keymap's language in the dictionary's language table; 0 unknown.
+    // Set while loading, before the keymap is handed out.
     int32_t dictionaryLanguage = 0;
+
+    // The keys whose output is the literal-mode toggle, longest first.
+    const std::vector<std::string>& literalToggleKeys() const { return literalToggleKeys_; }
 
     // Lookups the engine makes for every key typed.
     const qlm::MappingEntry* findKey(std::string_view key) const {
@@ -74,6 +80,8 @@ private:
     std::vector<KeyNode> keyNodes_;
     uint32_t rootChildren_[256] = {};  // node index + 1 for each first character, 0 none
     size_t maxKeyLength_ = 0;
+    std::vector<std::string> literalToggleKeys_;
+    bool cameFirst_ = false;
     std::vector<uint16_t> formClasses_;  // by ordinal: a bit for each class it has a form of
     std::unordered_map<uint32_t, const qlm::MappingEntry*> byOrdinal_;
 };

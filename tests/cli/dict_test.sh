@@ -26,6 +26,9 @@ check "import exits 0" test "$rc" -eq 0
 check "import counts" grep -qx 'Successfully added 4 records, found 0 duplicates' <<<"$out"
 out=$(run "$qlm" dict import "$(winpath "$work/words.qkd")" "${kd[@]}" 2>&1); out=${out//$'\r'/}
 check "second import: all duplicates" grep -qx 'Successfully added 0 records, found 4 duplicates' <<<"$out"
+printf '1\n%s\n\377bad\n%s\n' "$nagar" "$(printf 'z%.0s' $(seq 255))" >"$work/skipped.qkd"
+out=$(run "$qlm" dict import "$(winpath "$work/skipped.qkd")" "${kd[@]}" 2>&1); out=${out//$'\r'/}
+check "import tells the lines skipped" grep -qx 'skipped 2 lines: not UTF-8 or too long' <<<"$out"
 
 out=$(run "$qlm" dict check "$nagar" --keymap hindi "${kd[@]}" 2>&1); rc=$?; out=${out//$'\r'/}
 check "check a known word" grep -qx "$nagar: known" <<<"$out"

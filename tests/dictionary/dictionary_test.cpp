@@ -6,18 +6,23 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <fstream>
 #include <memory>
 
 #include "catalogue/catalogue.h"
-#include "compiler/compiler.h"
+#include "common/error_text.h"
 #include "dictionary/dictionary_service.h"
-#include "engine_test.h"
+#include "fresh_process_test.h"
 #include "quilmar/exports.h"
 #include "keymap_builder.h"
 #include "format/kmap.h"
 #include "catalogue/loaded_keymaps.h"
 #include "dictionary/metaphone.h"
+#include "dictionary/spelling_check.h"
+#include "common/utf8.h"
+#include "engine/typing_history.h"
 #include "platform/module_path.h"
 #include "settings/settings.h"
 #include "dictionary/word_list.h"
@@ -84,11 +89,10 @@ bool scratchDataSource() {
     return first == "; quilmar scratch data source";
 }
 
-class DictionaryTest : public test::EngineTest {
+class DictionaryTest : public test::FreshProcessTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        dictionary::resetForTests();
+        FreshProcessTest::SetUp();
         // Only a data source made for the tests (by ctest or the PostgreSQL
         // script) may be emptied: never a user's own dictionary.
         if (!scratchDataSource()) GTEST_SKIP() << "ODBCINI names no scratch data source (run through ctest)";
@@ -100,11 +104,6 @@ protected:
         ASSERT_TRUE(dict->connection().execute("DELETE FROM dict")) << dict->connection().lastError().text;
         dictionary::close();
     }
-    void TearDown() override {
-        dictionary::resetForTests();
-        EngineTest::TearDown();
-    }
-
     std::string list(const std::string& name, const std::string& bytes) {
         const std::string file = path(name);
         test::writeBytes(file, std::vector<uint8_t>(bytes.begin(), bytes.end()));
@@ -177,6 +176,25 @@ TEST_F(DictionaryTest, UntrustedBytesAreSkippedAndCountedWithoutStoppingTheImpor
     EXPECT_EQ(counts.rejected, 2);
     EXPECT_TRUE(known(kKamal, 1)) << "stored without the CR";
     EXPECT_TRUE(known(kNagar, 1));
+}
+
+TEST_F(DictionaryTest, ASuccessfulImportTellsTheSkippedLinesThroughTheErrorText) {
+    const struct {
+        const char* name;
+        std::string content;
+        const char* told;
+    } cases[] = {
+        {"mixed.qkd", "1\n" + kKamal + "\n\xFF\xFE\n" + std::string(255, 'z') + "\n\xC0\xAF\n",
+         "skipped 3 lines: not UTF-8 or too long"},
+        {"clean.qkd", "1\n" + kNagar + "\n", "skipped 0 lines: not UTF-8 or too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int added = -1, duplicates = -1;
+        ASSERT_TRUE(qlmAddToDictionary(list(c.name, c.content).c_str(), &added, &duplicates)) << errorText();
+        EXPECT_EQ(added, 1);
+        EXPECT_EQ(errorText(), c.told);
+    }
 }
 
 TEST_F(DictionaryTest, ListsWithoutAKnownLanguageStoreNothing) {
@@ -326,26 +344,157 @@ TEST_F(DictionaryHookTest, MissingDataSourceTurnsTheDictionaryOffWithAMessage) {
     EXPECT_FALSE(messages[0].text.empty());
 }
 
-// ---- the metaphone keymap, no database needed
+// ---- the word just typed (qlmShowDictionary), up to where the Spelling dialog comes
 
-class MetaphoneKeymapTest : public test::EngineTest {
+class ShowDictionaryTest : public DictionaryTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        dictionary::resetForTests();
+        DictionaryTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        settings::writeNumber(settings::kDictionaryEnabled, 1);
+        dictionary::watchOffersForTests([this](const dictionary::SpellingOffer& offer, int keymapId) {
+            offers.push_back(offer);
+            offeredFor.push_back(keymapId);
+            if (onOffer) onOffer();
+        });
+        int added = 0, duplicates = 0;
+        ASSERT_TRUE(qlmAddToDictionary(list("known.qkd", "1\n" + kKaamal + "\n" + kNagar + "\nit's\n").c_str(), &added,
+                                       &duplicates))
+            << errorText();
     }
     void TearDown() override {
-        dictionary::resetForTests();
-        EngineTest::TearDown();
+        dictionary::watchOffersForTests({});
+        for (TranslitContext& c : contexts) destroyHistory(c);
+        DictionaryTest::TearDown();
     }
+
+    // A context of a Hindi keymap (language 1) whose typing history produced
+    // word, one history entry per piece.
+    TranslitContext& typed(const std::vector<std::u16string>& pieces, int32_t language = 1) {
+        TranslitContext& context = contexts.emplace_back();
+        context = TranslitContext{};
+        context.kmapId = 4;
+        context.dictionaryLanguage = language;
+        for (const std::u16string& piece : pieces) {
+            HistoryEntry entry{};
+            entry.ordinal = 1;
+            std::copy(piece.begin(), piece.end(), entry.output);
+            ensureHistory(context).append(entry);
+        }
+        return context;
+    }
+
+    // Calls the export with an erase count and output of its own; checks that
+    // a call without a replacement leaves both as they were.
+    bool show(TranslitContext* context) {
+        int erase = 3;
+        QlmWChar output[32] = {u'x', 0};
+        const bool replaced = qlmShowDictionary(context, &erase, output) != 0;
+        if (!replaced) {
+            EXPECT_EQ(erase, 3);
+            EXPECT_EQ(output[0], u'x');
+            EXPECT_EQ(output[1], 0);
+        }
+        return replaced;
+    }
+
+    std::deque<TranslitContext> contexts;
+    std::vector<dictionary::SpellingOffer> offers;
+    std::vector<int> offeredFor;
+    std::function<void()> onOffer;
 };
+
+const std::u16string kKamal16 = u"\u0915\u092E\u0932";
+const std::u16string kNagar16 = u"\u0928\u0917\u0930";
+
+TEST_F(ShowDictionaryTest, AnUnknownWordIsOfferedWithTheWordsThatSoundAlike) {
+    EXPECT_FALSE(show(&typed({u"\u0915", u"\u092E", u"\u0932"}))) << "no dialog yet: the word stays";
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_EQ(offers[0].word, kKamal16);
+    EXPECT_EQ(offers[0].suggestions, std::vector<std::string>{kKaamal});
+    EXPECT_EQ(offeredFor, std::vector<int>{4});
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messageTexts());
+}
+
+TEST_F(ShowDictionaryTest, NothingIsOfferedWhenThereIsNothingToCheck) {
+    const struct {
+        const char* name;
+        std::vector<std::u16string> pieces;
+        int32_t language;
+        uint8_t literalMode;
+        uint32_t enabled;
+    } cases[] = {
+        {"a known word", {kNagar16}, 1, 0, 1},
+        {"a word with a quote that is known", {u"it's"}, 1, 0, 1},
+        {"a known word of another language", {kNagar16.substr(0, 2), kNagar16.substr(2)}, 1, 0, 1},
+        {"the dictionary setting off", {kKamal16}, 1, 0, 0},
+        {"the setting neither 0 nor 1", {kKamal16}, 1, 0, 2},
+        {"a keymap whose language is not in langid", {kKamal16}, 0, 0, 1},
+        {"literal mode", {kKamal16}, 1, 1, 1},
+        {"no history", {}, 1, 0, 1},
+        {"32 units", {std::u16string(16, u'\u0915'), std::u16string(16, u'\u0915')}, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings::writeNumber(settings::kDictionaryEnabled, c.enabled);
+        TranslitContext& context = typed(c.pieces, c.language);
+        context.literalMode = c.literalMode;
+        EXPECT_FALSE(show(&context));
+        EXPECT_TRUE(offers.empty());
+        offers.clear();
+    }
+    EXPECT_FALSE(qlmShowDictionary(nullptr, nullptr, nullptr));
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messageTexts());
+}
+
+TEST_F(ShowDictionaryTest, TheTypedWordReachesTheDatabaseOnlyAsAValue) {
+    // Put into the SQL text, either would match every word of the language.
+    // They begin with script text, which the metaphone keymap gives a key.
+    const std::u16string injections[] = {kKamal16 + u"' OR '1'='1", kKamal16 + u"' OR 1=1 --"};
+    for (const std::u16string& word : injections) {
+        SCOPED_TRACE(utf16ToUtf8(word));
+        offers.clear();
+        EXPECT_FALSE(show(&typed({word})));
+        ASSERT_EQ(offers.size(), 1u) << "not known, so offered";
+        EXPECT_EQ(offers[0].word, word);
+    }
+    EXPECT_EQ(rows(), 3) << "nothing changed in the table";
+}
+
+TEST_F(ShowDictionaryTest, ASecondRequestWhileOneRunsReturnsAtOnce) {
+    bool nested = true;
+    onOffer = [&] { nested = show(&typed({kKamal16})); };
+    EXPECT_FALSE(show(&typed({kKamal16})));
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(offers.size(), 1u) << "the request made while the first ran offered nothing";
+    onOffer = nullptr;
+    EXPECT_FALSE(show(&typed({kKamal16})));
+    EXPECT_EQ(offers.size(), 2u) << "the flag is clear again afterwards";
+}
+
+TEST_F(ShowDictionaryTest, ADatabaseErrorTurnsTheDictionaryOffAndIsShown) {
+    dictionary::overrideConnectStringForTests("DSN=qlmdict_missing_for_tests;PWD=vocb");
+    EXPECT_FALSE(show(&typed({kKamal16})));
+    EXPECT_TRUE(offers.empty());
+    uint32_t enabled = 7;
+    EXPECT_TRUE(settings::readNumber(settings::kDictionaryEnabled, enabled));
+    EXPECT_EQ(enabled, 0u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Database Error");
+    EXPECT_EQ(messages[0].kind, platform::MessageKind::Information);
+    EXPECT_FALSE(messages[0].text.empty());
+}
+
+// ---- the metaphone keymap, no database needed
+
+using MetaphoneKeymapTest = test::FreshProcessTest;
 
 TEST_F(MetaphoneKeymapTest, IsLoadedOnceUnregisteredAndKept) {
     std::string directory = QLM_COMPILED_KEYMAP_DIR;
     directory.pop_back();  // the setting may lack its final separator
     settings::writeText(settings::kKeymapDirectory, directory);
     KMap* keymap = dictionary::metaphoneKeymap();
-    ASSERT_NE(keymap, nullptr) << processCompiler().errorText();
+    ASSERT_NE(keymap, nullptr) << errorText();
     EXPECT_EQ(dictionary::metaphoneKeymap(), keymap);
     EXPECT_EQ(loaded::find(keymap->id), nullptr) << "not among the installed keymaps";
     EXPECT_EQ(dictionary::metaphoneKey(kKamal), metaphoneKeyOf(*keymap, kKamal));
@@ -354,7 +503,7 @@ TEST_F(MetaphoneKeymapTest, IsLoadedOnceUnregisteredAndKept) {
 TEST_F(MetaphoneKeymapTest, WithoutTheDirectorySettingOnlyWindowsLooksBesideTheLibrary) {
     settings::writeNumber(settings::kDictionaryEnabled, 1);
     EXPECT_EQ(dictionary::metaphoneKeymap(), nullptr) << "no metafone.qkm beside the test program";
-    EXPECT_EQ(processCompiler().errorText(), dictionary::kMetaphoneMissing);
+    EXPECT_EQ(errorText(), dictionary::kMetaphoneMissing);
     EXPECT_FALSE(settings::readFlag(settings::kDictionaryEnabled, true));
     std::string directory;
     const bool stored = settings::readText(settings::kKeymapDirectory, directory);
@@ -370,7 +519,7 @@ TEST_F(MetaphoneKeymapTest, WithoutTheDirectorySettingOnlyWindowsLooksBesideTheL
 
 // ---- alternate keys, no database needed
 
-class AlternatesTest : public test::EngineTest {};
+class AlternatesTest : public test::FreshProcessTest {};
 
 TEST_F(AlternatesTest, AreTheOtherKeysWithTheSameOutput) {
     KMapImg image = test::sampleKeymap("alt", "Hindi");

@@ -14,7 +14,7 @@
 
 #include "catalogue/catalogue.h"
 #include "compiler/compiler.h"
-#include "engine_test.h"
+#include "fresh_process_test.h"
 #include "dictionary/metaphone.h"
 #include "typing.h"
 #include "common/utf8.h"
@@ -118,7 +118,7 @@ std::vector<std::string> keymapSources() {
     return names;
 }
 
-class KeymapCases : public test::EngineTest, public ::testing::WithParamInterface<std::string> {};
+class KeymapCases : public test::FreshProcessTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(KeymapCases, TypeAsWritten) {
     const std::string source = std::string(QLM_KEYMAP_SOURCE_DIR) + "/" + GetParam() + ".qkt";

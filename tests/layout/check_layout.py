@@ -19,11 +19,16 @@ public = os.path.join(kmap, 'include')
 include_re = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 # The folders of kmap/ from the bottom up, and what each may include besides
-# itself, the public face and the folders below it: the format and the engine
-# know nothing of the catalogue, the compiler or the dictionary above them.
-layers = ['platform', 'settings', 'common', 'format', 'engine', 'catalogue', 'compiler', 'dictionary', 'exports']
+# itself, the public face and the folders below it: the keymap file and the
+# engine know nothing of the dictionary, which the catalogue starts when it
+# loads the first keymap.
+layers = ['platform', 'settings', 'common', 'format', 'engine', 'compiler', 'dictionary', 'catalogue', 'process',
+          'exports']
 forbidden_below = {folder: set(layers[i + 1:]) for i, folder in enumerate(layers)}
-forbidden_below['catalogue'].add('compiler')  # the two stand side by side: neither uses the other
+# process/ holds the state every subsystem keeps once per process, in one
+# place with one reset: sources of any folder reach their part through it.
+for folder in forbidden_below:
+    forbidden_below[folder].discard('process')
 
 # Deliverables built on the library through its DLL: the public face only.
 public_only = ['utils', 'kbd', 'app']
@@ -69,7 +74,9 @@ for path in sources(kmap):
         target_folder = target.split(os.sep)[0]
         if folder == 'include' and target_folder != 'include':
             problems.append(f'kmap/{rel}:{number}: the public face includes an internal header "{name}"')
-        if target_folder in forbidden_below.get(folder, set()):
+        if target_folder == 'process' and rel.endswith('.h') and folder != 'process':
+            problems.append(f'kmap/{rel}:{number}: a header includes the process state "{name}"; only sources may')
+        elif target_folder in forbidden_below.get(folder, set()):
             problems.append(f'kmap/{rel}:{number}: {folder}/ sits below {target_folder}/ but includes "{name}"')
 
 # Loops between headers.

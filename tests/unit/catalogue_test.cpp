@@ -6,7 +6,8 @@
 
 #include "format/archive.h"
 #include "catalogue/catalogue.h"
-#include "engine_test.h"
+#include "process/process_state.h"
+#include "fresh_process_test.h"
 #include "hex_fixture.h"
 #include "quilmar/exports.h"
 #include "keymap_builder.h"
@@ -19,7 +20,7 @@
 namespace qlm {
 namespace {
 
-class CatalogueTest : public test::EngineTest {
+class CatalogueTest : public test::FreshProcessTest {
 protected:
     // A keymap directory with keymaps (file name, id, language), set as the keymap directory.
     std::string keymapDirectory(const std::vector<std::array<std::string, 3>>& keymaps) {
@@ -66,7 +67,7 @@ TEST_F(CatalogueTest, LanguageFilterComparesWithoutCaseAndActsOnlyWhenRebuilding
     EXPECT_EQ(stringIds(), (std::vector<std::string>{"alpha", "gamma"}));
 
     // The summary now exists: a new filter is remembered but the file is read as it is.
-    catalogue::resetForTests();
+    resetProcessStateForTests();
     EXPECT_EQ(qlmLoadKMaps("tamil"), 2);
     EXPECT_EQ(catalogue::languageFilter(), std::optional<std::string>("tamil"));
     ASSERT_TRUE(qlmWriteKMapSummary(path("keymaps").c_str()));
@@ -84,11 +85,11 @@ TEST_F(CatalogueTest, SummaryIsRebuiltWhenMissingAndReadWhenPresent) {
     // With the file present the directory is not scanned: a new keymap is not seen.
     KMapImg extra = test::sampleKeymap("extra", "Tamil");
     test::writeKeymap(keymapDir + "b.qkm", extra);
-    catalogue::resetForTests();
+    resetProcessStateForTests();
     EXPECT_EQ(qlmLoadKMaps(nullptr), 1);
 
     ASSERT_TRUE(platform::removeFile(summary));
-    catalogue::resetForTests();
+    resetProcessStateForTests();
     EXPECT_EQ(qlmLoadKMaps(nullptr), 2);
 }
 
@@ -211,7 +212,7 @@ TEST_F(CatalogueTest, LongTextsAreCutToTheirEntryFields) {
 TEST_F(CatalogueTest, ResolutionLoadsOnFirstUseAndFindsOnlyTheCataloguedId) {
     const std::string keymapDir = keymapDirectory({{"a.qkm", "alpha", "Hindi"}, {"b.qkm", "beta", "Tamil"}});
     ASSERT_EQ(qlmLoadKMaps(nullptr), 2);
-    loaded::clearForTests();  // as in a process that only read the summary
+    resetProcessStateForTests();  // as in a process that has loaded no keymap yet
 
     KMap* alpha = catalogue::resolve(0);
     ASSERT_NE(alpha, nullptr);
@@ -238,7 +239,7 @@ TEST_F(CatalogueTest, ResolutionMakesTheCatalogueAvailableFirst) {
 TEST_F(CatalogueTest, MissingKeymapFileShowsItsLoadMessageWhenResolved) {
     const std::string keymapDir = keymapDirectory({{"a.qkm", "alpha", "Hindi"}});
     ASSERT_EQ(qlmLoadKMaps(nullptr), 1);
-    loaded::clearForTests();
+    resetProcessStateForTests();
     ASSERT_TRUE(platform::removeFile(keymapDir + "a.qkm"));
     EXPECT_EQ(catalogue::resolve(0), nullptr);
     EXPECT_EQ(messageTexts(),

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "compiler/compiler.h"
-#include "engine_test.h"
+#include "fresh_process_test.h"
 #include "quilmar/exports.h"
 #include "keymap_builder.h"
 #include "format/kmap.h"
@@ -15,7 +15,7 @@
 namespace qlm {
 namespace {
 
-class CompilerTest : public test::EngineTest {
+class CompilerTest : public test::FreshProcessTest {
 protected:
     bool compile(const std::string& text) {
         std::istringstream in(text);

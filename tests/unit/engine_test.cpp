@@ -5,7 +5,7 @@
 #include <random>
 
 #include "catalogue/catalogue.h"
-#include "engine_test.h"
+#include "fresh_process_test.h"
 #include "engine/transliterator.h"
 #include "typing.h"
 #include "engine/typing_history.h"
@@ -35,7 +35,7 @@ const char* kEverything =
     "n 'N' [W]'n' [][x]'m'[x]\ns 'S'[w] [s]'$'\n"
     "#others\nq 'Q'[s] [w]'&'\n, ',' [b]';' [w]'~'\nz 0xFFFA\nx 0xFFFD\n";
 
-class EngineTest : public test::EngineTest {
+class EngineTest : public test::FreshProcessTest {
 protected:
     KMap& keymap(const char* source) {
         loadedKeymap = test::keymapFromSource(source, dir("km"));

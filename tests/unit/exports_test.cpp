@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "catalogue/catalogue.h"
-#include "engine_test.h"
+#include "process/process_state.h"
+#include "fresh_process_test.h"
 #include "quilmar/exports.h"
 #include "keymap_builder.h"
 #include "settings/settings.h"
@@ -12,10 +13,10 @@
 namespace qlm {
 namespace {
 
-class ExportsTest : public test::EngineTest {
+class ExportsTest : public test::FreshProcessTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        FreshProcessTest::SetUp();
         keymapDir = dir("keymaps");
         settings::writeText(settings::kKeymapDirectory, keymapDir);
     }
@@ -23,7 +24,7 @@ protected:
     // Writes keymap as the next file of the directory and makes it the catalogue's last entry.
     void install(KMapImg keymap) {
         test::writeKeymap(keymapDir + "k" + std::to_string(installed++) + ".qkm", keymap);
-        catalogue::resetForTests();
+        resetProcessStateForTests();
         ASSERT_TRUE(qlmWriteKMapSummary(keymapDir.c_str()));
     }
 

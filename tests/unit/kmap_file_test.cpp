@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine_test.h"
+#include "fresh_process_test.h"
 #include "hex_fixture.h"
 #include "keymap_builder.h"
 #include "format/kmap.h"
@@ -13,9 +13,9 @@
 namespace qlm {
 namespace {
 
-using test::EngineTest;
+using test::FreshProcessTest;
 
-class KMapFileTest : public EngineTest {
+class KMapFileTest : public FreshProcessTest {
 protected:
     // Loads bytes written to a file; null when the load fails.
     KMap* loadBytes(const std::vector<uint8_t>& bytes, const std::string& name = "k.qkm") {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "catalogue/catalogue.h"
-#include "engine_test.h"
+#include "fresh_process_test.h"
 #include "quilmar/exports.h"
 #include "keymap_builder.h"
 #include "settings/settings.h"
@@ -12,7 +12,7 @@
 namespace qlm {
 namespace {
 
-using LanguageFontsTest = test::EngineTest;
+using LanguageFontsTest = test::FreshProcessTest;
 
 TEST_F(LanguageFontsTest, SettingsReadBackAsFaceAndSize) {
     qlmSetFontDetails("Hindi", "Lohit Devanagari", 12);

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/catalogue.h"
-#include "engine_test.h"
+#include "process/process_state.h"
+#include "fresh_process_test.h"
 #include "keymap_builder.h"
 #include "format/kmap.h"
 #include "catalogue/loaded_keymaps.h"
@@ -17,7 +18,7 @@ namespace {
 using platform::MessageAnswer;
 using platform::MessageKind;
 
-class LoadChecksTest : public test::EngineTest {
+class LoadChecksTest : public test::FreshProcessTest {
 protected:
     std::string writeRequiring(const std::string& uniscribe, const std::string& platformName,
                                const std::string& notice = "") {
@@ -122,7 +123,7 @@ TEST_F(LoadChecksTest, NoticeIsShownOnEveryLoadIncludingLazyOnes) {
     settings::writeText(settings::kKeymapDirectory, dir);
 
     ASSERT_EQ(catalogue::makeAvailable(nullptr), 1);  // the rebuild loads it once
-    loaded::clearForTests();                           // as a fresh process would be
+    resetProcessStateForTests();                      // as a fresh process would be
     EXPECT_NE(catalogue::resolve(0), nullptr);        // a query loads it again
     EXPECT_NE(KMap::LoadKMap((dir + "noted.qkm").c_str(), false), nullptr);
     ASSERT_EQ(messages.size(), 3u);

@@ -7,13 +7,13 @@
 #include <filesystem>
 
 #include "catalogue/catalogue.h"
-#include "engine_test.h"
+#include "fresh_process_test.h"
 #include "platform/files.h"
 
 namespace qlm {
 namespace {
 
-using PrivateTempDirTest = test::EngineTest;
+using PrivateTempDirTest = test::FreshProcessTest;
 
 TEST_F(PrivateTempDirTest, SummaryLivesInAPrivateDirectoryOfTheUser) {
     const std::string summary = catalogue::summaryPath();

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine_test.h"
+#include "fresh_process_test.h"
 #include "platform/settings_store.h"
 
 namespace qlm {
@@ -15,7 +15,7 @@ using platform::storeReadText;
 using platform::storeWriteNumber;
 using platform::storeWriteText;
 
-class SettingsFileStoreTest : public test::EngineTest {
+class SettingsFileStoreTest : public test::FreshProcessTest {
 protected:
     std::string file() const { return std::getenv("QUILMAR_REGISTRY"); }
 };

@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "engine_test.h"
+#include "fresh_process_test.h"
 #include "quilmar/exports.h"
 #include "settings/settings.h"
 
 namespace qlm {
 namespace {
 
-using SettingsTest = test::EngineTest;
+using SettingsTest = test::FreshProcessTest;
 
 TEST(SettingsAddressTest, BackslashSplitsSubkeyAndValueName) {
     struct Case {

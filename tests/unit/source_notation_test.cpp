@@ -2,14 +2,14 @@
 // and alternate forms.
 #include <gtest/gtest.h>
 
-#include "engine_test.h"
+#include "fresh_process_test.h"
 #include "common/messages.h"
 #include "compiler/source_notation.h"
 
 namespace qlm::source {
 namespace {
 
-using SourceNotationTest = test::EngineTest;  // for the message recorder
+using SourceNotationTest = test::FreshProcessTest;  // for the message recorder
 
 TEST(SourceLineTest, CommentsAndBlanksGo) {
     EXPECT_EQ(prepareLine("  a 0x905 // vowel a"), "a 0x905");

@@ -7,7 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "common/utf8.h"
 #include "compiler/compiler.h"
-#include "engine_test.h"
+#include "fresh_process_test.h"
 #include "quilmar/exports.h"
 #include "typing.h"
 #include "whole_text.h"
@@ -15,7 +15,7 @@
 namespace qlm::utils {
 namespace {
 
-class WholeTextTest : public test::EngineTest {
+class WholeTextTest : public test::FreshProcessTest {
 protected:
     // Compiles the sources into a keymap directory and catalogues it.
     void install(const std::vector<std::string>& sources) {

@@ -88,9 +88,15 @@ QLM_EXPORT QlmBool QLM_API qlmTranslit(qlm::TranslitContext* context, int* erase
                                        QlmDword modifiers);
 
 // Dictionary. qlmAddToDictionary imports a word list (.qkd): false with the
-// reason in qlmGetErrorString. qlmGetAlternates writes the other keys of the
-// keymap with the key's output, each followed by a space, and returns their number.
+// reason in qlmGetErrorString; after success qlmGetErrorString tells how many
+// lines were skipped ("skipped N lines: not UTF-8 or too long").
+// qlmGetAlternates writes the other keys of the keymap with the key's output,
+// each followed by a space, and returns their number. qlmShowDictionary checks
+// the word just typed in context and may offer a correction: true when the user
+// chose one (output, at least 32 units, holds it and the erase count covers the
+// whole word), false otherwise with both unchanged.
 QLM_EXPORT QlmBool QLM_API qlmAddToDictionary(const char* path, int* added, int* duplicates);
+QLM_EXPORT QlmBool QLM_API qlmShowDictionary(qlm::TranslitContext* context, int* eraseCount, QlmWChar* output);
 QLM_EXPORT int QLM_API qlmGetAlternates(int keymapId, const char* key, char* buffer, int size);
 QLM_EXPORT QlmBool QLM_API qlmIsDictAvailable();
 QLM_EXPORT void QLM_API qlmCloseDB();

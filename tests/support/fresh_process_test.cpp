@@ -1,12 +1,11 @@
-#include "engine_test.h"
+#include "fresh_process_test.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/loaded_keymaps.h"
+#include "process/process_state.h"
 #include "platform/files.h"
 #include "settings/system_level.h"
 
@@ -43,15 +42,14 @@ const std::filesystem::path& systemTemporaryDirectory() {
     return path;
 }
 
-void EngineTest::SetUp() {
+void FreshProcessTest::SetUp() {
     std::random_device seed;
     root = systemTemporaryDirectory() /
            ("qlm-test-" + std::to_string(seed()) + "-" + std::to_string(seed()));
     std::filesystem::create_directories(root / "tmp");
     pointTemporaryDirectoryAt(root / "tmp");
     clearSettingsStore(root);
-    catalogue::resetForTests();
-    loaded::clearForTests();
+    resetProcessStateForTests();
     overrideSystemLevelForTests(std::nullopt);
     overrideShapingLibraryVersionForTests(std::nullopt);
     platform::setMessageHandler([this](const platform::UserMessage& message) {
@@ -60,10 +58,9 @@ void EngineTest::SetUp() {
     });
 }
 
-void EngineTest::TearDown() {
+void FreshProcessTest::TearDown() {
     platform::setMessageHandler({});
-    catalogue::resetForTests();
-    loaded::clearForTests();
+    resetProcessStateForTests();
     overrideSystemLevelForTests(std::nullopt);
     overrideShapingLibraryVersionForTests(std::nullopt);
 #if defined(_WIN32)
@@ -73,14 +70,14 @@ void EngineTest::TearDown() {
     std::filesystem::remove_all(root, ignored);
 }
 
-std::string EngineTest::dir(const std::string& name) {
+std::string FreshProcessTest::dir(const std::string& name) {
     std::filesystem::create_directories(root / name);
     return (root / name).string() + platform::pathSeparator();
 }
 
-std::string EngineTest::path(const std::string& relative) const { return (root / relative).string(); }
+std::string FreshProcessTest::path(const std::string& relative) const { return (root / relative).string(); }
 
-std::vector<std::string> EngineTest::messageTexts() const {
+std::vector<std::string> FreshProcessTest::messageTexts() const {
     std::vector<std::string> texts;
     for (const auto& m : messages) texts.push_back(m.text);
     return texts;

@@ -1,6 +1,7 @@
-// Test fixture that gives each test an empty process state: its own temporary
+// Test fixture that gives each test a fresh process: its own temporary
 // directory (where the summary file goes), an empty settings store, no
-// catalogue, no loaded keymaps, and a recorder in place of message boxes.
+// catalogue, no loaded keymaps, no dictionary connection, no error text, and a
+// recorder in place of message boxes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 
 namespace qlm::test {
 
-class EngineTest : public ::testing::Test {
+class FreshProcessTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
