@@ -127,10 +127,13 @@ std::string withDataSource(std::string_view ini, const std::string& database) {
 // The file may hold their passwords: it keeps its mode and owner, a new one is
 // the user's alone, and a linked file is changed where it lies.
 bool registerDataSource(const std::string& iniPath, const std::string& database) {
+    // Far more than any list of data sources: a file this big is not one.
+    constexpr uint64_t kMaxIniBytes = 16u << 20;
+    if (platform::fileSize(iniPath).value_or(0) > kMaxIniBytes) return false;
     std::string text;
     if (std::ifstream in{iniPath, std::ios::binary}) {
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) return false;
+        if (in.bad() || text.size() > kMaxIniBytes) return false;
     } else if (errno != ENOENT) {
         return false;
     }

@@ -23,6 +23,8 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/files.h"
@@ -153,7 +155,7 @@ bool parseValue(const std::string& line, StoredValue& value) {
 }
 
 // The largest settings file that is read; a bigger one is not a settings file.
-constexpr size_t kMaxStoreFileBytes = 16u << 20;
+constexpr size_t kMaxStoreFileBytes = 4u << 20;
 
 enum class LoadResult { Loaded, Missing, Unreadable, Damaged };
 
@@ -171,7 +173,12 @@ LoadResult parseTree(std::string_view text, Tree& tree) {
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return LoadResult::Loaded;
     bool damaged = false;
     bool first = true;
+    // Names seen so far, without case, so that a file of many names still
+    // reads in linear time.
+    std::unordered_map<std::string, size_t> keyIndex;
+    std::unordered_set<std::string> valuesSeen;
     StoredKey* current = nullptr;
+    size_t currentIndex = 0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string line(text.substr(0, end));
@@ -185,13 +192,10 @@ LoadResult parseTree(std::string_view text, Tree& tree) {
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
             const std::string path = line.substr(1, line.size() - 2);
-            current = nullptr;
-            for (StoredKey& key : tree)
-                if (sameName(key.path, path)) current = &key;
-            if (current == nullptr) {
-                tree.push_back(StoredKey{path, {}});
-                current = &tree.back();
-            }
+            const auto [found, added] = keyIndex.emplace(lower(path), tree.size());
+            if (added) tree.push_back(StoredKey{path, {}});
+            currentIndex = found->second;
+            current = &tree[currentIndex];
             continue;
         }
         StoredValue value;
@@ -199,9 +203,8 @@ LoadResult parseTree(std::string_view text, Tree& tree) {
             damaged = true;
             continue;
         }
-        bool known = false;
-        for (const StoredValue& existing : current->values) known = known || sameName(existing.name, value.name);
-        if (!known) current->values.push_back(std::move(value));
+        if (valuesSeen.insert(std::to_string(currentIndex) + '\n' + lower(value.name)).second)
+            current->values.push_back(std::move(value));
     }
     return damaged ? LoadResult::Damaged : LoadResult::Loaded;
 }
