@@ -89,6 +89,8 @@ const FileText kFileTexts[] = {
     {"ValueBeforeAnySection", "QUILMAR-SETTINGS 1\n\"wKey\"=dword:00000041\n", 0, true},
     {"CutOffInAValue", "QUILMAR-SETTINGS 1\n[Software\\Quilmar]\n\"wKey\"=dword:0000", 0, true},
     {"BinaryJunk", std::string("\0\xFF\x01junk\n[", 9), 0, true},
+    {"TooBigToBeASettingsFile",
+     "QUILMAR-SETTINGS 1\n[Software\\Quilmar]\n\"wKey\"=dword:00000041\n" + std::string(size_t{4} << 20, '\n'), 0, true},
 };
 
 void PrintTo(const FileText& c, std::ostream* out) { *out << c.name; }
