@@ -90,7 +90,21 @@ std::optional<uint64_t> fileSize(const std::string& path) {
 }
 
 bool replaceFile(const std::string& from, const std::string& to) {
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    // A reader in another process holds the old file open without delete
+    // sharing for a moment: the move is tried again before it counts as failed.
+    constexpr int kMoveTries = 50;
+    constexpr DWORD kMoveRetryMilliseconds = 20;
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD error = GetLastError();
+        const bool heldOpen =
+            error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+        if (!heldOpen || attempt == kMoveTries) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(kMoveRetryMilliseconds);
+    }
 }
 
 bool removeFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
