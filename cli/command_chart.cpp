@@ -5,7 +5,6 @@
 // sign (the form used after a consonant) beside the letter.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "quilmar/exports.h"
 #include "engine/translit_context.h"
 #include "format/kmap.h"
+#include "platform/files.h"
 #include "table.h"
 #include "common/utf8.h"
 
@@ -268,10 +268,9 @@ int commandChart(const Arguments& args) {
         std::cout << chart.str();
         return 0;
     }
-    std::ofstream file(output, std::ios::binary | std::ios::trunc);
-    file << chart.str();
-    file.close();
-    if (!file) return fail(1, "could not write " + output);
+    // Through a temporary file: a failed write leaves the old chart as it was.
+    if (!platform::replaceFileContents(output, chart.str(), platform::NewFileAccess::Everyone))
+        return fail(1, "could not write " + output);
     return 0;
 }
 

@@ -3,13 +3,16 @@
 // init creates an SQLite database with the dictionary's tables and registers
 // the data source in the user's odbc.ini; import, check, suggest and
 // alternates work through the data source as the product does.
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
-#include <sstream>
+#include <string_view>
 
 #include "catalogue/catalogue.h"
 #include "commands.h"
@@ -19,6 +22,7 @@
 #include "format/kmap.h"
 #include "common/utf8.h"
 #include "dictionary/word_list.h"
+#include "platform/files.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -80,28 +84,60 @@ std::string odbcIniPath() {
     return std::string(home != nullptr ? home : ".") + "/.odbc.ini";
 }
 
-// Replaces the [qlmdict] section of the ini file (or adds it), keeping the others.
-bool registerDataSource(const std::string& iniPath, const std::string& database) {
-    std::ifstream in(iniPath);
-    std::ostringstream kept;
+// A section header names our data source: "[qlmdict]", with any blanks around
+// it and in any case, as the driver manager looks names up.
+bool isOurSectionHeader(std::string_view line) {
+    const size_t start = line.find_first_not_of(" \t");
+    const size_t end = line.find_last_not_of(" \t\r");
+    if (start == std::string_view::npos) return false;
+    const std::string_view header = line.substr(start, end - start + 1);
+    constexpr std::string_view kOurs = "[qlmdict]";
+    if (header.size() != kOurs.size()) return false;
+    for (size_t i = 0; i < kOurs.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(header[i])) != kOurs[i]) return false;
+    return true;
+}
+
+bool isSectionHeader(std::string_view line) {
+    const size_t start = line.find_first_not_of(" \t");
+    return start != std::string_view::npos && line[start] == '[';
+}
+
+// The ini text with its [qlmdict] section replaced (or added at the end) by one
+// that names database; every other line stays as it was.
+std::string withDataSource(std::string_view ini, const std::string& database) {
+    std::string kept;
     bool inOurs = false;
-    for (std::string line; std::getline(in, line);) {
-        const size_t start = line.find_first_not_of(" \t");
-        if (start != std::string::npos && line[start] == '[') inOurs = line.compare(start, 9, "[qlmdict]") == 0;
-        if (!inOurs) kept << line << '\n';
+    while (!ini.empty()) {
+        const size_t end = ini.find('\n');
+        const std::string_view line = ini.substr(0, end);
+        ini.remove_prefix(end == std::string_view::npos ? ini.size() : end + 1);
+        if (isSectionHeader(line)) inOurs = isOurSectionHeader(line);
+        if (inOurs) continue;
+        kept.append(line);
+        kept.push_back('\n');
     }
-    in.close();
-    std::string text = kept.str();
-    if (!text.empty() && text.substr(text.size() - 2) != "\n\n") text += '\n';
-    text += "[qlmdict]\nDescription=Quilmar dictionary\nDriver=SQLite3\nDatabase=" + database + "\n";
-    const std::string temporary = iniPath + ".qlm-new";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) return false;
-    std::error_code failed;
-    std::filesystem::rename(temporary, iniPath, failed);
-    return !failed;
+    // One blank line between the last section and ours.
+    if (!kept.empty() && kept.find_first_not_of(" \t\r\n") == std::string::npos) kept.clear();
+    if (!kept.empty() && !kept.ends_with("\n\n") && !kept.ends_with("\n\r\n")) kept.push_back('\n');
+    return kept + "[qlmdict]\nDescription=Quilmar dictionary\nDriver=SQLite3\nDatabase=" + database + "\n";
+}
+
+// Registers the data source in the ini file, keeping the other sources there.
+// The file may hold their passwords: it keeps its mode and owner, a new one is
+// the user's alone, and a linked file is changed where it lies.
+bool registerDataSource(const std::string& iniPath, const std::string& database) {
+    // Far more than any list of data sources: a file this big is not one.
+    constexpr uint64_t kMaxIniBytes = 16u << 20;
+    if (platform::fileSize(iniPath).value_or(0) > kMaxIniBytes) return false;
+    std::string text;
+    if (std::ifstream in{iniPath, std::ios::binary}) {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad() || text.size() > kMaxIniBytes) return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    return platform::replaceFileContents(iniPath, withDataSource(text, database), platform::NewFileAccess::OwnerOnly);
 }
 
 int dictInit(const Options& options) {

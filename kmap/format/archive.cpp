@@ -39,8 +39,7 @@ Archive Archive::loadMemory(const uint8_t* data, size_t size) {
 Archive Archive::storeFile(const std::string& path) {
     Archive ar(Mode::Storing);
     ar.path_ = path;
-    ar.tempPath_ = platform::uniqueSiblingName(path);
-    ar.file_ = std::fopen(ar.tempPath_.c_str(), "wb");
+    ar.file_ = platform::createTemporaryFile(path, platform::NewFileAccess::Everyone, ar.tempPath_);
     if (ar.file_ == nullptr) {
         ar.error_ = ArchiveError::CannotOpen;
         return ar;

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <atomic>
@@ -88,7 +90,21 @@ std::optional<uint64_t> fileSize(const std::string& path) {
 }
 
 bool replaceFile(const std::string& from, const std::string& to) {
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    // A reader in another process holds the old file open without delete
+    // sharing for a moment: the move is tried again before it counts as failed.
+    constexpr int kMoveTries = 50;
+    constexpr DWORD kMoveRetryMilliseconds = 20;
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD error = GetLastError();
+        const bool heldOpen =
+            error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+        if (!heldOpen || attempt == kMoveTries) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(kMoveRetryMilliseconds);
+    }
 }
 
 bool removeFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
@@ -96,6 +112,65 @@ bool removeFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0
 std::string uniqueSiblingName(const std::string& path) {
     static std::atomic<unsigned long> counter{0};
     return path + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(counter++) + ".tmp";
+}
+
+namespace {
+// Names taken by someone else before one is free: more means someone plants them.
+constexpr int kTemporaryNameTries = 64;
+}  // namespace
+
+std::string linkTarget(const std::string& path) { return path; }
+
+std::FILE* createTemporaryFile(const std::string& path, NewFileAccess, std::string& temporaryPath) {
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+        const std::string name = uniqueSiblingName(path);
+        HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+            return nullptr;
+        }
+        const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+        if (fd < 0) {
+            CloseHandle(handle);
+            DeleteFileA(name.c_str());
+            SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+            return nullptr;
+        }
+        std::FILE* file = _fdopen(fd, "wb");
+        if (file == nullptr) {
+            _close(fd);
+            DeleteFileA(name.c_str());
+            SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+            return nullptr;
+        }
+        temporaryPath = name;
+        return file;
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return nullptr;
+}
+
+bool flushToDisk(std::FILE* file) {
+    return std::fflush(file) == 0 &&
+           FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != 0;
+}
+
+bool replaceFileContents(const std::string& path, std::string_view bytes, NewFileAccess access) {
+    std::string temporary;
+    std::FILE* file = createTemporaryFile(path, access, temporary);
+    if (file == nullptr) return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && flushToDisk(file);
+    DWORD failure = written ? ERROR_SUCCESS : GetLastError();
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        failure = ERROR_WRITE_FAULT;
+    }
+    if (written && replaceFile(temporary, path)) return true;
+    if (written) failure = GetLastError();
+    DeleteFileA(temporary.c_str());
+    SetLastError(failure == ERROR_SUCCESS ? ERROR_WRITE_FAULT : failure);
+    return false;
 }
 
 }  // namespace qlm::platform

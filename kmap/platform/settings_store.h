@@ -1,6 +1,7 @@
 // Settings store seam: typed values below the machine-wide root.
 //
-// Windows: the registry under HKEY_LOCAL_MACHINE. POSIX: a file-backed tree with
+// Windows: the registry under HKEY_LOCAL_MACHINE (tests set QUILMAR_REGISTRY_ROOT
+// to a key there that stands in for the whole root). POSIX: a file-backed tree with
 // the same rules (string and 32-bit number values, case-insensitive key and value
 // names, subkeys separated by backslashes), kept in one file that is replaced
 // atomically; its location is $QUILMAR_REGISTRY, else the user's config directory.

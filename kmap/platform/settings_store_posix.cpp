@@ -8,8 +8,9 @@
 // Names and texts are quoted with \\, \" and \xHH escapes for control bytes.
 // Every write reads the file, changes it and replaces it atomically under an
 // advisory lock, so concurrent writers in several processes do not lose each
-// other's values. A file that cannot be parsed is never overwritten: writes
-// fail instead, and the values it holds stay as they are.
+// other's values. A damaged file never stops the store: reads take what can be
+// understood, and the next write keeps the damaged file aside and starts a new
+// one from that.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,8 +19,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/files.h"
@@ -149,31 +154,75 @@ bool parseValue(const std::string& line, StoredValue& value) {
     return false;
 }
 
-enum class LoadResult { Loaded, Missing, Unreadable, Malformed };
+// The largest settings file that is read; a bigger one is not a settings file.
+constexpr size_t kMaxStoreFileBytes = 4u << 20;
 
-// Parses what it can; reports Malformed when any line could not be understood.
-LoadResult loadTree(const std::string& path, Tree& tree) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return errno == ENOENT ? LoadResult::Missing : LoadResult::Unreadable;
-    std::string line;
-    bool wellFormed = static_cast<bool>(std::getline(in, line)) && line == kHeader;
+enum class LoadResult { Loaded, Missing, Unreadable, Damaged };
+
+// Every reader and writer understands the file by these rules:
+// - lines end with LF, and a CR before it is dropped (so CRLF files work too);
+// - the first line is the header; blank lines count for nothing;
+// - sections whose names differ only in case are one key, spelt as the first;
+// - within a key the first value of a name counts, later ones are ignored;
+// - anything else (no header, a line that is neither a section nor a value, a
+//   value before the first section, a file too big to be ours) is damage: the
+//   lines that were understood are kept, the rest is not.
+// An empty file is an empty store.
+LoadResult parseTree(std::string_view text, Tree& tree) {
+    tree.clear();
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return LoadResult::Loaded;
+    bool damaged = false;
+    bool first = true;
+    // Names seen so far, without case, so that a file of many names still
+    // reads in linear time.
+    std::unordered_map<std::string, size_t> keyIndex;
+    std::unordered_set<std::string> valuesSeen;
     StoredKey* current = nullptr;
-    while (std::getline(in, line)) {
+    size_t currentIndex = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string line(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        if (line.front() == '[' && line.back() == ']') {
-            tree.push_back(StoredKey{line.substr(1, line.size() - 2), {}});
-            current = &tree.back();
+        if (first) {
+            first = false;
+            if (line == kHeader) continue;
+            damaged = true;
+        }
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+            const std::string path = line.substr(1, line.size() - 2);
+            const auto [found, added] = keyIndex.emplace(lower(path), tree.size());
+            if (added) tree.push_back(StoredKey{path, {}});
+            currentIndex = found->second;
+            current = &tree[currentIndex];
             continue;
         }
         StoredValue value;
         if (current == nullptr || !parseValue(line, value)) {
-            wellFormed = false;
+            damaged = true;
             continue;
         }
-        current->values.push_back(std::move(value));
+        if (valuesSeen.insert(std::to_string(currentIndex) + '\n' + lower(value.name)).second)
+            current->values.push_back(std::move(value));
     }
-    return wellFormed ? LoadResult::Loaded : LoadResult::Malformed;
+    return damaged ? LoadResult::Damaged : LoadResult::Loaded;
+}
+
+LoadResult loadTree(const std::string& path, Tree& tree) {
+    tree.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return errno == ENOENT ? LoadResult::Missing : LoadResult::Unreadable;
+    std::string text;
+    char chunk[16384];
+    while (text.size() <= kMaxStoreFileBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (in.bad()) {
+        errno = EIO;
+        return LoadResult::Unreadable;
+    }
+    if (text.size() > kMaxStoreFileBytes) return LoadResult::Damaged;
+    return parseTree(text, tree);
 }
 
 std::string renderTree(const Tree& tree) {
@@ -226,7 +275,7 @@ const StoredValue* readValue(const std::string& keyPath, const std::string& valu
 // Holds an exclusive advisory lock on "<store>.lock" for one read-change-write.
 class StoreLock {
 public:
-    explicit StoreLock(const std::string& path) : fd_(open((path + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600)) {
+    explicit StoreLock(const std::string& path) : fd_(open((path + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600)) {
         if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
             close(fd_);
             fd_ = -1;
@@ -243,22 +292,49 @@ private:
     int fd_;
 };
 
+// Keeps a damaged settings file under a name the user can find beside it, so
+// that the store can start again from what could be read. The old name keeps
+// the damaged file until the new one replaces it.
+bool setAsideDamagedFile(const std::string& path) {
+    char stamp[32] = "";
+    const std::time_t now = std::time(nullptr);
+    struct tm local {};
+    if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".damaged-" + stamp;
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (link(path.c_str(), aside.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            // No hard links here: move it instead, never over another file.
+            struct stat info {};
+            if (lstat(aside.c_str(), &info) == 0) continue;
+            if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
+        }
+        std::fprintf(stderr,
+                     "quilmar: the settings file %s is damaged; it is kept as %s and a new one starts with "
+                     "the settings that could be read from it\n",
+                     path.c_str(), aside.c_str());
+        return true;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 bool writeValue(const std::string& keyPath, const StoredValue& newValue) {
-    const std::string path = storePath();
-    if (path.empty()) {
+    const std::string storeLink = storePath();
+    if (storeLink.empty()) {
         errno = ENOENT;
         return false;
     }
-    makeParentDirectories(path);
+    makeParentDirectories(storeLink);
+    // A linked settings file is changed where it lies; the link stays.
+    const std::string path = linkTarget(storeLink);
     StoreLock lock(path);
     if (!lock.held()) return false;
     Tree tree;
     const LoadResult result = loadTree(path, tree);
     if (result == LoadResult::Unreadable) return false;
-    if (result == LoadResult::Malformed) {
-        errno = EINVAL;
-        return false;
-    }
+    if (result == LoadResult::Damaged && !setAsideDamagedFile(path)) return false;
     StoredKey* key = nullptr;
     for (StoredKey& candidate : tree)
         if (sameName(candidate.path, keyPath)) key = &candidate;
@@ -276,22 +352,7 @@ bool writeValue(const std::string& keyPath, const StoredValue& newValue) {
         }
     }
     if (!replaced) key->values.push_back(newValue);
-
-    const std::string temp = uniqueSiblingName(path);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << renderTree(tree);
-        out.flush();
-        if (!out) {
-            removeFile(temp);
-            return false;
-        }
-    }
-    if (!replaceFile(temp, path)) {
-        removeFile(temp);
-        return false;
-    }
-    return true;
+    return replaceFileContents(path, renderTree(tree), NewFileAccess::Everyone);
 }
 
 bool validKeyPath(const std::string& keyPath) {

@@ -3,6 +3,7 @@
 // before the data is used.
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 #include "platform/settings_store.h"
@@ -11,10 +12,24 @@ namespace qlm::platform {
 
 namespace {
 
+// The key below HKEY_LOCAL_MACHINE that keyPath is relative to: the machine
+// root itself, or for tests the key named by QUILMAR_REGISTRY_ROOT, so that a
+// test run never touches the settings of a real installation.
+std::string rootedPath(const std::string& keyPath) {
+    const DWORD needed = GetEnvironmentVariableA("QUILMAR_REGISTRY_ROOT", nullptr, 0);
+    if (needed == 0) return keyPath;
+    std::string root(needed, '\0');
+    const DWORD length = GetEnvironmentVariableA("QUILMAR_REGISTRY_ROOT", root.data(), needed);
+    root.resize(length < needed ? length : 0);
+    if (root.empty()) return keyPath;
+    return keyPath.empty() ? root : root + "\\" + keyPath;
+}
+
 // Runs use on the opened key and closes it again; returns the first registry
 // error, or ERROR_SUCCESS.
 template <typename Use>
-LONG withKey(const std::string& keyPath, bool forWriting, Use use) {
+LONG withKey(const std::string& relativePath, bool forWriting, Use use) {
+    const std::string keyPath = rootedPath(relativePath);
     HKEY key = nullptr;
     const LONG opened =
         forWriting ? RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,

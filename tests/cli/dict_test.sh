@@ -20,6 +20,59 @@ check "init keeps other data sources" grep -qx 'Driver=Elsewhere' "$ODBCINI"
 out=$(run "$qlm" dict init 2>&1); rc=$?
 check "init again on the same database" test "$rc" -eq 0
 
+# Whatever odbc.ini holds, init registers the data source once and keeps every
+# other line. Cases: name, then the file's text (printf format).
+ini_cases=(
+  "empty file" ''
+  "one blank line before ours" '\n[qlmdict]\nDriver=SQLite3\n'
+  "only blank lines" '\n\n\n'
+  "no final line end" '[other]\nKEEP=1'
+  "ours between two others" '[a]\nKEEP=1\n\n  [QlmDict]  \nDriver=Old\n[b]\nKEEP=2\n'
+  "CRLF line ends" '[a]\r\nKEEP=1\r\n[qlmdict]\r\nDriver=Old\r\n'
+  "ours twice" '[qlmdict]\nDriver=Old\n[a]\nKEEP=1\n[qlmdict]\nDriver=Older\n'
+  "no sections" 'KEEP=1\n; a comment\n'
+  "binary junk" '\001\377[\n]\nKEEP=1\n'
+)
+for ((i = 0; i < ${#ini_cases[@]}; i += 2)); do
+  what=${ini_cases[i]}
+  printf "${ini_cases[i + 1]}" >"$ODBCINI"
+  kept=$(grep -c 'KEEP=' "$ODBCINI")
+  out=$(run "$qlm" dict init 2>&1); rc=$?; out=${out//$'\r'/}
+  check "odbc.ini with $what: init exits 0" test "$rc" -eq 0
+  check "odbc.ini with $what: one data source qlmdict" test "$(grep -ci '^ *\[qlmdict\]' "$ODBCINI")" -eq 1
+  check "odbc.ini with $what: it names the database" grep -qx "Database=$database" "$ODBCINI"
+  check "odbc.ini with $what: no old driver left" test "$(grep -c 'Driver=Old' "$ODBCINI")" -eq 0
+  check "odbc.ini with $what: other lines kept" test "$(grep -c 'KEEP=' "$ODBCINI")" -eq "$kept"
+done
+
+# odbc.ini may hold other sources' passwords: it keeps its mode, stays where a
+# link points, and a new one is the user's alone.
+if [ -z "$emulator" ]; then
+  printf '[secret]\nPassword=x\n' >"$ODBCINI"; chmod 600 "$ODBCINI"
+  run "$qlm" dict init >/dev/null 2>&1
+  check "init keeps the mode of odbc.ini" test "$(stat -c %a "$ODBCINI")" = 600
+  rm -f "$ODBCINI"
+  run "$qlm" dict init >/dev/null 2>&1
+  check "a new odbc.ini is the user's alone" test "$(stat -c %a "$ODBCINI")" = 600
+  mkdir -p "$work/etc"; printf '[secret]\nPassword=x\n' >"$work/etc/odbc.ini"; chmod 640 "$work/etc/odbc.ini"
+  rm -f "$ODBCINI"; ln -s etc/odbc.ini "$ODBCINI"
+  run "$qlm" dict init >/dev/null 2>&1
+  check "a linked odbc.ini stays a link" test -L "$ODBCINI"
+  check "the file it points at gets the data source" grep -qx "Database=$database" "$work/etc/odbc.ini"
+  check "the file it points at keeps its mode" test "$(stat -c %a "$work/etc/odbc.ini")" = 640
+  rm -f "$ODBCINI"
+fi
+
+# Several inits at once: each one has a temporary file of its own.
+printf '[other]\nKEEP=1\n' >"$ODBCINI"
+pids=()
+for n in 1 2 3 4 5 6; do run "$qlm" dict init >"$work/init$n.out" 2>&1 & pids+=($!); done
+failed_inits=0
+for pid in "${pids[@]}"; do wait "$pid" || failed_inits=$((failed_inits + 1)); done
+check "inits at the same time all succeed" test "$failed_inits" -eq 0
+check "inits at the same time leave one data source" test "$(grep -c '^\[qlmdict\]' "$ODBCINI")" -eq 1
+check "inits at the same time leave no temporary file" test -z "$(ls "$work" | grep '\.tmp$')"
+
 printf '// Hindi\n1\n%s\n%s\n%s\nit'"'"'s\n' "$kamal" "$kaamal" "$nagar" >"$work/words.qkd"
 out=$(run "$qlm" dict import "$(winpath "$work/words.qkd")" "${kd[@]}" 2>&1); rc=$?; out=${out//$'\r'/}
 check "import exits 0" test "$rc" -eq 0

@@ -43,4 +43,15 @@ out=$(run "$qlm" chart --keymap-dir "$dir" translit-deva --html -o "$(winpath "$
 check "HTML chart written by string ID" grep -q '<h2>Consonants</h2>' "$work/chart.html"
 check "HTML chart shows letters with their code points" grep -q 'क</span> <span class="code">0915' "$work/chart.html"
 
+# A chart that cannot be written whole (here: past the file size limit, as on a
+# full disk) leaves the old one as it was.
+if [ -z "$emulator" ]; then
+  cp "$work/chart.html" "$work/chart.before"
+  (ulimit -f 1; trap '' XFSZ; exec "$qlm" chart --keymap-dir "$dir" bench-deva --html -o "$work/chart.html") \
+    >/dev/null 2>&1; rc=$?
+  check "a chart that cannot be written fails" test "$rc" -eq 1
+  check "a chart that cannot be written leaves the old one" cmp -s "$work/chart.html" "$work/chart.before"
+  check "a chart that cannot be written leaves no temporary file" test -z "$(ls "$work" | grep '\.tmp$')"
+fi
+
 [ "$failures" -eq 0 ]

@@ -17,10 +17,25 @@
 namespace qlm::test {
 
 namespace {
+#if defined(_WIN32)
+// The product key below the store's root for tests (QUILMAR_REGISTRY_ROOT, set by
+// CTest; a key of its own when the tests run by hand), never the one of a real
+// installation.
+std::string testProductKey() {
+    char root[256];
+    const DWORD length = GetEnvironmentVariableA("QUILMAR_REGISTRY_ROOT", root, sizeof root);
+    if (length == 0 || length >= sizeof root) {
+        if (!SetEnvironmentVariableA("QUILMAR_REGISTRY_ROOT", "Software\\QuilmarTest")) std::abort();
+        return "Software\\QuilmarTest\\Software\\Quilmar";
+    }
+    return std::string(root, length) + "\\Software\\Quilmar";
+}
+#endif
+
 void clearSettingsStore(const std::filesystem::path& root) {
 #if defined(_WIN32)
     (void)root;
-    SHDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Quilmar");
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, testProductKey().c_str());
 #else
     setenv("QUILMAR_REGISTRY", (root / "settings.reg").string().c_str(), 1);
 #endif
@@ -64,7 +79,7 @@ void FreshProcessTest::TearDown() {
     overrideSystemLevelForTests(std::nullopt);
     overrideShapingLibraryVersionForTests(std::nullopt);
 #if defined(_WIN32)
-    SHDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Quilmar");
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, testProductKey().c_str());
 #endif
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);

@@ -1,8 +1,14 @@
 // The file-backed settings store of the portable build.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "fresh_process_test.h"
 #include "platform/settings_store.h"
@@ -25,6 +31,7 @@ TEST_F(SettingsFileStoreTest, TextsWithAnyByteRoundTrip) {
                                  "\xE0\xA4\x95 bytes", "[looks like a key]", "=sz:\"x\""};
     int i = 0;
     for (const std::string& text : texts) {
+        SCOPED_TRACE(::testing::PrintToString(text));
         const std::string name = "v" + std::to_string(i++);
         ASSERT_TRUE(storeWriteText("Software\\Quilmar", name, text));
         std::string back;
@@ -54,19 +61,119 @@ TEST_F(SettingsFileStoreTest, AValueChangesTypeWhenRewritten) {
     EXPECT_EQ(n, 9u);
 }
 
-TEST_F(SettingsFileStoreTest, AFileThatCannotBeParsedIsNeverOverwritten) {
-    const std::string broken = "QUILMAR-SETTINGS 1\n[Software\\Quilmar]\n\"wKey\"=dword:00000041\ngarbage line\n";
+// What the store makes of a settings file as someone may have left it: what a
+// read finds there, and whether the next write has to keep the file aside as
+// damaged. Every file must take new settings.
+struct FileText {
+    const char* name;
+    std::string text;
+    uint32_t wKey;  // 0: no value to read
+    bool damaged;
+};
+
+const FileText kFileTexts[] = {
+    {"Clean", "QUILMAR-SETTINGS 1\n[Software\\Quilmar]\n\"wKey\"=dword:00000041\n", 0x41, false},
+    {"CrlfLineEnds", "QUILMAR-SETTINGS 1\r\n[Software\\Quilmar]\r\n\"wKey\"=dword:00000041\r\n", 0x41, false},
+    {"NoFinalLineEnd", "QUILMAR-SETTINGS 1\n[Software\\Quilmar]\n\"wKey\"=dword:00000041", 0x41, false},
+    {"BlankLines", "QUILMAR-SETTINGS 1\n\n[Software\\Quilmar]\n \t\n\"wKey\"=dword:00000041\n\n", 0x41, false},
+    {"SectionsDifferingInCase",
+     "QUILMAR-SETTINGS 1\n[Software\\Quilmar]\n\"wKey\"=dword:00000041\n"
+     "[software\\quilmar]\n\"wKey\"=dword:00000042\n\"wMod\"=dword:00000001\n",
+     0x41, false},
+    {"ValueNamedTwice", "QUILMAR-SETTINGS 1\n[Software\\Quilmar]\n\"wKey\"=dword:00000041\n\"WKEY\"=dword:00000042\n",
+     0x41, false},
+    {"Empty", "", 0, false},
+    {"OnlyLineEnds", "\n\r\n", 0, false},
+    {"NoHeader", "[Software\\Quilmar]\n\"wKey\"=dword:00000041\n", 0x41, true},
+    {"GarbageLine", "QUILMAR-SETTINGS 1\n[Software\\Quilmar]\n\"wKey\"=dword:00000041\ngarbage line\n", 0x41, true},
+    {"ValueBeforeAnySection", "QUILMAR-SETTINGS 1\n\"wKey\"=dword:00000041\n", 0, true},
+    {"CutOffInAValue", "QUILMAR-SETTINGS 1\n[Software\\Quilmar]\n\"wKey\"=dword:0000", 0, true},
+    {"BinaryJunk", std::string("\0\xFF\x01junk\n[", 9), 0, true},
+    {"TooBigToBeASettingsFile",
+     "QUILMAR-SETTINGS 1\n[Software\\Quilmar]\n\"wKey\"=dword:00000041\n" + std::string(size_t{4} << 20, '\n'), 0, true},
+};
+
+void PrintTo(const FileText& c, std::ostream* out) { *out << c.name; }
+
+class SettingsFileTexts : public SettingsFileStoreTest, public ::testing::WithParamInterface<FileText> {
+protected:
+    // The files the store has kept aside as damaged.
+    std::vector<std::string> keptAside() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(root))
+            if (entry.path().filename().string().rfind("settings.reg.damaged-", 0) == 0)
+                names.push_back(entry.path().string());
+        return names;
+    }
+};
+
+TEST_P(SettingsFileTexts, ReadWhatTheyHoldAndTakeNewSettings) {
+    const FileText& c = GetParam();
     {
         std::ofstream out(file(), std::ios::binary);
-        out << broken;
+        out << c.text;
     }
     uint32_t n = 0;
-    EXPECT_TRUE(storeReadNumber("Software\\Quilmar", "wKey", n)) << "what can be read is read";
-    EXPECT_EQ(n, 0x41u);
-    EXPECT_FALSE(storeWriteNumber("Software\\Quilmar", "wMod", 3));
-    std::ifstream in(file(), std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, broken);
+    EXPECT_EQ(storeReadNumber("Software\\Quilmar", "wKey", n), c.wKey != 0);
+    if (c.wKey != 0) {
+        EXPECT_EQ(n, c.wKey);
+    }
+
+    ::testing::internal::CaptureStderr();
+    const bool written = storeWriteNumber("Software\\Quilmar", "wMod", 3);
+    const bool writtenAgain = storeWriteNumber("software\\QUILMAR", "wNextKey", 0x4E);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(writtenAgain);
+
+    n = 0;
+    EXPECT_TRUE(storeReadNumber("Software\\Quilmar", "wMod", n));
+    EXPECT_EQ(n, 3u);
+    EXPECT_TRUE(storeReadNumber("Software\\Quilmar", "wNextKey", n));
+    EXPECT_EQ(n, 0x4Eu);
+    n = 0;
+    EXPECT_EQ(storeReadNumber("Software\\Quilmar", "wKey", n), c.wKey != 0) << "what could be read stays";
+    if (c.wKey != 0) {
+        EXPECT_EQ(n, c.wKey);
+    }
+    ASSERT_TRUE(storeWriteNumber("SOFTWARE\\Quilmar", "wKey", 0x50));
+    EXPECT_TRUE(storeReadNumber("Software\\Quilmar", "wKey", n));
+    EXPECT_EQ(n, 0x50u) << "reads and writes take the same value";
+
+    const auto aside = keptAside();
+    if (c.damaged) {
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(test::readBytes(aside[0]), std::vector<uint8_t>(c.text.begin(), c.text.end()));
+        EXPECT_NE(said.find(aside[0]), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "said once: " << said;
+    } else {
+        EXPECT_TRUE(aside.empty());
+        EXPECT_EQ(said, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, SettingsFileTexts, ::testing::ValuesIn(kFileTexts),
+                         [](const ::testing::TestParamInfo<FileText>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileStoreTest, ALinkedSettingsFileIsWrittenWhereItLiesWithItsMode) {
+    std::filesystem::create_directories(root / "real");
+    {
+        std::ofstream out(root / "real" / "settings.reg", std::ios::binary);
+        out << "QUILMAR-SETTINGS 1\n[Software\\Quilmar]\n\"wKey\"=dword:00000041\n";
+    }
+    ASSERT_EQ(chmod((root / "real" / "settings.reg").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("real/settings.reg", file().c_str()), 0);
+
+    ASSERT_TRUE(storeWriteNumber("Software\\Quilmar", "wMod", 3));
+    struct stat info {};
+    ASSERT_EQ(lstat(file().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
+    ASSERT_EQ(stat((root / "real" / "settings.reg").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    const auto bytes = test::readBytes((root / "real" / "settings.reg").string());
+    const std::string content(bytes.begin(), bytes.end());
+    EXPECT_NE(content.find("\"wMod\"=dword:00000003"), std::string::npos) << content;
+    EXPECT_NE(content.find("\"wKey\"=dword:00000041"), std::string::npos) << content;
 }
 
 TEST_F(SettingsFileStoreTest, MalformedValueLinesReadAsMissing) {

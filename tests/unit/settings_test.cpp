@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "fresh_process_test.h"
 #include "quilmar/exports.h"
@@ -29,23 +30,31 @@ TEST(SettingsAddressTest, BackslashSplitsSubkeyAndValueName) {
         {"plain", true, "", "plain"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.absolute ? " (absolute)" : ""));
         const auto a = settings::addressOf(c.name, c.absolute);
-        EXPECT_EQ(a.keyPath, c.keyPath) << c.name;
-        EXPECT_EQ(a.valueName, c.valueName) << c.name;
+        EXPECT_EQ(a.keyPath, c.keyPath);
+        EXPECT_EQ(a.valueName, c.valueName);
     }
 }
 
 TEST_F(SettingsTest, EmptyStoreGivesTheDefaults) {
     struct HotKeyCase {
+        const char* name;
         QlmWord(QLM_API* get)(QlmWord*, QlmWord*);
         QlmWord key, modifiers;
     };
     const HotKeyCase hotKeys[] = {
-        {qlmGetHotKey, 0x54, 3},       {qlmGetPastelitHotKey, 0x49, 3}, {qlmGetNextHotKey, 0x4E, 3},
-        {qlmGetMultiMapHotKey, 0, 0},  {qlmGetPasteBmpHotKey, 0, 0},    {qlmGetPastelitBmpHotKey, 0, 0},
-        {qlmGetPasteUnicodeHotKey, 0, 0}, {qlmGetPasteUtf8HotKey, 0, 0},
+        {"qlmGetHotKey", qlmGetHotKey, 0x54, 3},
+        {"qlmGetPastelitHotKey", qlmGetPastelitHotKey, 0x49, 3},
+        {"qlmGetNextHotKey", qlmGetNextHotKey, 0x4E, 3},
+        {"qlmGetMultiMapHotKey", qlmGetMultiMapHotKey, 0, 0},
+        {"qlmGetPasteBmpHotKey", qlmGetPasteBmpHotKey, 0, 0},
+        {"qlmGetPastelitBmpHotKey", qlmGetPastelitBmpHotKey, 0, 0},
+        {"qlmGetPasteUnicodeHotKey", qlmGetPasteUnicodeHotKey, 0, 0},
+        {"qlmGetPasteUtf8HotKey", qlmGetPasteUtf8HotKey, 0, 0},
     };
     for (const HotKeyCase& c : hotKeys) {
+        SCOPED_TRACE(c.name);
         QlmWord key = 0xEEEE, modifiers = 0xEEEE;
         EXPECT_EQ(c.get(&key, &modifiers), c.modifiers);
         EXPECT_EQ(key, c.key);

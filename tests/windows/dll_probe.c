@@ -143,25 +143,43 @@ static void checkTranslit(void) {
     deleteHistory(&context);
 }
 
-static DWORD registryNumber(const char *name) {
+/* The product key below the store's root for this probe (QUILMAR_REGISTRY_ROOT,
+   set by CTest, else a key of its own), never the one of a real installation. */
+static char productKey[300];
+
+static void chooseProductKey(void) {
+    char root[256];
+    DWORD length = GetEnvironmentVariableA("QUILMAR_REGISTRY_ROOT", root, sizeof root);
+    if (length == 0 || length >= sizeof root) {
+        strcpy(root, "Software\\QuilmarProbe");
+        if (!SetEnvironmentVariableA("QUILMAR_REGISTRY_ROOT", root)) exit(2);
+    }
+    snprintf(productKey, sizeof productKey, "%s\\Software\\Quilmar", root);
+}
+
+static DWORD registryNumberIn(const char *keyPath, const char *name) {
     DWORD value = 0xFFFFFFFF, size = sizeof value, type = 0;
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quilmar", 0, KEY_READ, &key) != ERROR_SUCCESS) return value;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return value;
     if (RegQueryValueExA(key, name, NULL, &type, (BYTE *)&value, &size) != ERROR_SUCCESS || type != REG_DWORD)
         value = 0xFFFFFFFF;
     RegCloseKey(key);
     return value;
 }
 
+static DWORD registryNumber(const char *name) { return registryNumberIn(productKey, name); }
+
 int main(int argc, char **argv) {
     char keymapDir[MAX_PATH], keymapPath[MAX_PATH], tempDir[MAX_PATH], buffer[300];
     WORD key = 0, mod = 0;
+    DWORD installedKey;
     BYTE rich = 9, html = 9, direct = 9;
     if (argc != 5) {
         fprintf(stderr, "usage: dll_probe QlmKMap.dll tiny_keymap.hex WORKDIR SOURCE.qkt\n");
         return 2;
     }
-    SHDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Quilmar");
+    chooseProductKey();
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, productKey);
     dll = LoadLibraryA(argv[1]);
     if (!dll) {
         printf("FAILED: LoadLibrary(%s): error %lu\n", argv[1], GetLastError());
@@ -177,8 +195,10 @@ int main(int argc, char **argv) {
     CHECK(key == 0x4E && mod == 3, "next hot key defaults to Ctrl+Shift+N");
     ((GetHotKeyFn)need("qlmGetMultiMapHotKey"))(&key, &mod);
     CHECK(key == 0 && mod == 0, "multi-keymap hot key is unassigned");
+    installedKey = registryNumberIn("Software\\Quilmar", "wKey");
     ((SetHotKeyFn)need("qlmSetHotKey"))(0x4B, 6);
-    CHECK(registryNumber("wKey") == 0x4B && registryNumber("wMod") == 6, "hot key lands in HKLM\\Software\\Quilmar");
+    CHECK(registryNumberIn("Software\\Quilmar", "wKey") == installedKey, "an installation's own settings stay as they are");
+    CHECK(registryNumber("wKey") == 0x4B && registryNumber("wMod") == 6, "hot key lands in the product key %s", productKey);
 
     /* A keymap directory holding the hand-made keymap, and a private temporary directory. */
     snprintf(keymapDir, sizeof keymapDir, "%s\\keymaps\\", argv[3]);
@@ -251,7 +271,7 @@ int main(int argc, char **argv) {
     }
 
     FreeLibrary(dll);
-    SHDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Quilmar");
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, productKey);
     printf("%d failure(s)\n", failures);
     return failures ? 1 : 0;
 }

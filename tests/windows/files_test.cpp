@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -114,6 +115,37 @@ TEST_F(Files, ModificationTimeIsUnixTime) {
     EXPECT_FALSE(fileSize(dir_).has_value()) << "a directory has no file size";
     EXPECT_TRUE(removeFile(dir_ + "fresh.qkm"));
     EXPECT_FALSE(removeFile(dir_ + "fresh.qkm"));
+}
+
+// Files that someone put under the next temporary names are never opened: each
+// is made new (CREATE_NEW), and the next free name is taken instead.
+TEST_F(Files, TemporaryFilesAreMadeNewAndNeverOpenAnExistingOne) {
+    const std::string target = dir_ + "out.txt";
+    const std::string sample = uniqueSiblingName(target);  // "<target>.<pid>.<n>.tmp"
+    const std::string stem = sample.substr(0, sample.rfind('.', sample.size() - 5) + 1);
+    const unsigned long next = std::stoul(sample.substr(stem.size())) + 1;
+    for (unsigned long n = next; n < next + 4; ++n)
+        write(stem.substr(dir_.size()) + std::to_string(n) + ".tmp", "planted");
+
+    std::string temporary;
+    std::FILE* file = createTemporaryFile(target, NewFileAccess::OwnerOnly, temporary);
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(stem + std::to_string(next + 4) + ".tmp", temporary);
+    std::fclose(file);
+    for (unsigned long n = next; n < next + 4; ++n)
+        EXPECT_EQ("planted", read(stem.substr(dir_.size()) + std::to_string(n) + ".tmp")) << n;
+}
+
+TEST_F(Files, ReplacingAFileLeavesTheOldOneUntilTheNewOneIsWhole) {
+    write("out.txt", "old");
+    ASSERT_TRUE(replaceFileContents(dir_ + "out.txt", "new", NewFileAccess::Everyone));
+    EXPECT_EQ("new", read("out.txt"));
+    ASSERT_TRUE(CreateDirectoryA((dir_ + "blocked").c_str(), nullptr));
+    EXPECT_FALSE(replaceFileContents(dir_ + "blocked", "x", NewFileAccess::Everyone));
+    EXPECT_NE(static_cast<DWORD>(ERROR_SUCCESS), GetLastError());
+    EXPECT_FALSE(replaceFileContents(dir_ + "missing\\out.txt", "x", NewFileAccess::Everyone));
+    std::vector<std::string> names = findFilesWithExtension(dir_, ".tmp");
+    EXPECT_TRUE(names.empty()) << (names.empty() ? std::string() : names.front());
 }
 
 }  // namespace

@@ -219,4 +219,29 @@ TEST_F(RegistryStore, MissingValuesAndKeysFailWithoutCreatingAnything) {
     EXPECT_EQ(7u, number);
 }
 
+// Tests point the store at a root of their own, so that they never change the
+// settings of an installation on the machine that runs them.
+TEST_F(RegistryStore, TheRootForTestsTakesThePlaceOfTheMachineRoot) {
+    const std::string testRoot = kRoot + "\\Root";
+    ASSERT_TRUE(SetEnvironmentVariableA("QUILMAR_REGISTRY_ROOT", testRoot.c_str()));
+    const bool written = storeWriteNumber("Software\\Quilmar", "SeamTestValue", 5);
+    const bool textWritten = storeWriteText("", "SeamTestText", "at the root");
+    uint32_t number = 0;
+    std::string text;
+    const bool read = storeReadNumber("Software\\Quilmar", "SeamTestValue", number);
+    const bool textRead = storeReadText("", "SeamTestText", text);
+    SetEnvironmentVariableA("QUILMAR_REGISTRY_ROOT", nullptr);
+
+    EXPECT_TRUE(written && textWritten && read && textRead);
+    EXPECT_EQ(5u, number);
+    EXPECT_EQ("at the root", text);
+    const Raw stored = readRaw(testRoot + "\\Software\\Quilmar", "SeamTestValue");
+    EXPECT_EQ(ERROR_SUCCESS, stored.status);
+    EXPECT_EQ(static_cast<DWORD>(REG_DWORD), stored.type);
+    EXPECT_EQ(ERROR_SUCCESS, readRaw(testRoot, "SeamTestText").status);
+    EXPECT_NE(ERROR_SUCCESS, readRaw("Software\\Quilmar", "SeamTestValue").status)
+        << "nothing lands in the machine's own product key";
+    EXPECT_FALSE(storeReadNumber("Software\\Quilmar", "SeamTestValue", number)) << "without the root: the machine's";
+}
+
 }  // namespace
