@@ -41,9 +41,10 @@ int openCatalogue(const std::optional<std::string>& directory, bool rebuild) {
         if (!catalogue::useDirectory(*directory)) return fail(1, "no compiled keymaps (*.qkm) in " + *directory);
         return 0;
     }
-    std::string settingDirectory;
-    if (!settings::readText(settings::kKeymapDirectory, settingDirectory))
-        return fail(1, "the keymap directory is not set (setting \"KMap Data\"); use --keymap-dir DIR");
+    const std::string settingDirectory = settings::keymapDirectory();
+    if (settingDirectory.empty())
+        return fail(1, "the keymap directory is not set (setting \"KMap Data\") and no keymaps came with qlm; "
+                       "use --keymap-dir DIR");
     if (rebuild && !qlmWriteKMapSummary(settingDirectory.c_str()))
         return fail(1, "could not rebuild the catalogue from " + settingDirectory);
     if (qlmLoadKMaps(nullptr) == 0) return fail(1, "no keymaps could be catalogued from " + settingDirectory);

@@ -166,13 +166,28 @@ bool readSummary() {
     return true;
 }
 
+namespace {
+// True when every entry of the catalogue read names a file directly in directory.
+bool summaryIsOf(const std::string& directory) {
+    const std::string dir = withSeparator(directory);
+    for (const auto& [id, e] : state().entries) {
+        const std::string_view path = e.path;
+        if (!path.starts_with(dir) || path.find_first_of("\\/", dir.size()) != std::string_view::npos) return false;
+    }
+    return true;
+}
+}  // namespace
+
 int makeAvailable(const char* filter) {
     if (filter != nullptr) state().filter = std::string(filter);
-    std::string directory;
-    if (!settings::readText(settings::kKeymapDirectory, directory)) return 0;
-    const auto size = platform::fileSize(summaryPath());
-    if ((!size || *size == 0) && !rebuild(directory)) return 0;
-    readSummary();
+    const std::string directory = settings::keymapDirectory();
+    if (directory.empty()) return 0;
+    // A missing, damaged or older summary, or one made for another directory,
+    // would hide the installed keymaps until someone rebuilt it by hand.
+    if (!readSummary() || !summaryIsOf(directory)) {
+        if (!rebuild(directory)) return 0;
+        readSummary();
+    }
     return count();
 }
 

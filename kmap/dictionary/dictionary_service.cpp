@@ -7,7 +7,6 @@
 #include "format/kmap.h"
 #include "dictionary/metaphone.h"
 #include "platform/files.h"
-#include "platform/module_path.h"
 #include "platform/user_messages.h"
 #include "settings/settings.h"
 
@@ -82,14 +81,7 @@ int32_t languageIdOf(const std::string& language) {
 KMap* metaphoneKeymap() {
     State& s = state();
     if (s.metaphone != nullptr) return s.metaphone;
-    std::string directory = s.keymapDirectory.value_or("");
-    if (!s.keymapDirectory && !settings::readText(settings::kKeymapDirectory, directory)) {
-        // Windows: the keymaps are installed beside the library.
-        if (const auto own = platform::libraryDirectory()) {
-            directory = *own;
-            settings::writeText(settings::kKeymapDirectory, directory);
-        }
-    }
+    std::string directory = s.keymapDirectory ? *s.keymapDirectory : settings::keymapDirectory();
     if (!directory.empty()) {
         const char last = directory.back();
         if (last != '/' && last != '\\') directory += platform::pathSeparator();
