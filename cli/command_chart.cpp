@@ -12,7 +12,6 @@
 #include <optional>
 #include <sstream>
 
-#include "catalogue/catalogue.h"
 #include "commands.h"
 #include "quilmar/exports.h"
 #include "engine/translit_context.h"
@@ -245,18 +244,19 @@ int commandChart(const Arguments& args) {
         return 2;
     }
 
-    std::unique_ptr<KMap> owned;
-    const KMap* keymap = nullptr;
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".qkm") {
-        owned.reset(KMap::LoadKMap(name.c_str(), true));
-        keymap = owned.get();
-        if (keymap == nullptr) return fail(1, "could not load " + name);
-    } else {
+    // The chart needs the whole keymap: the file is loaded apart from the
+    // registry of loaded keymaps, found by its path in the catalogue when named by ID.
+    std::string path = name;
+    if (!(name.size() > 4 && name.substr(name.size() - 4) == ".qkm")) {
         if (const int failed = openCatalogue(directory, false)) return failed;
         const int id = qlmGetKMapID(name.c_str());
-        keymap = id >= 0 ? catalogue::resolve(id) : nullptr;
-        if (keymap == nullptr) return fail(1, "no keymap with the string ID '" + name + "' (see qlm list)");
+        char catalogued[300] = {};
+        if (id < 0 || qlmGetKMapFileName(id, catalogued, sizeof catalogued)[0] == '\0')
+            return fail(1, "no keymap with the string ID '" + name + "' (see qlm list)");
+        path = catalogued;
     }
+    const std::unique_ptr<KMap> keymap(KMap::LoadKMap(path.c_str(), true));
+    if (keymap == nullptr) return fail(1, "could not load " + path);
 
     std::ostringstream chart;
     if (asHtml) {

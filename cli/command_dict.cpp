@@ -11,7 +11,6 @@
 #include <optional>
 #include <sstream>
 
-#include "catalogue/catalogue.h"
 #include "commands.h"
 #include "compiler/compiler.h"
 #include "dictionary/dictionary_service.h"
@@ -146,8 +145,8 @@ int32_t languageOfKeymap(const Options& options) {
     }
     if (openCatalogue(options.keymapDirectory, false) != 0) return 0;
     const int id = qlmGetKMapID(options.keymap->c_str());
-    const KMap* keymap = id >= 0 ? catalogue::resolve(id) : nullptr;
-    if (keymap == nullptr) {
+    char keymapLanguage[32] = {};
+    if (id < 0 || qlmGetKMapLanguage(id, keymapLanguage, sizeof keymapLanguage)[0] == '\0') {
         fail(1, "no keymap with the string ID '" + *options.keymap + "' (see qlm list)");
         return 0;
     }
@@ -156,8 +155,9 @@ int32_t languageOfKeymap(const Options& options) {
         fail(1, "dictionary database: " + error);
         return 0;
     }
-    const int32_t language = dictionary::languageIdOf(keymap->language);
-    if (language == 0) fail(1, "the language '" + keymap->language + "' of " + *options.keymap + " is not in the dictionary");
+    const int32_t language = dictionary::languageIdOf(keymapLanguage);
+    if (language == 0)
+        fail(1, std::string("the language '") + keymapLanguage + "' of " + *options.keymap + " is not in the dictionary");
     return language;
 }
 

@@ -27,10 +27,17 @@ const char* kListUsage =
     "                    summary file is left as it is\n"
     "  --rebuild         rebuild the summary file from the keymap directory first\n";
 
-void printEntries(const std::vector<CatalogueEntry>& entries) {
+// Through the exports, into buffers of the catalogue's field sizes.
+void printCatalogue() {
     Table table({"ID", "String ID", "Language", "Title", "Path"});
-    for (const CatalogueEntry& e : entries)
-        table.add({std::to_string(e.keymapId), e.stringId, e.language, e.title, e.path});
+    for (int id = 0; id < qlmGetKMapCount(); ++id) {
+        char stringId[32] = {}, language[32] = {}, title[128] = {}, path[260] = {};
+        qlmGetKMapStringID(id, stringId, sizeof stringId);
+        qlmGetKMapLanguage(id, language, sizeof language);
+        qlmGetKMapName(id, title, sizeof title);
+        qlmGetKMapFileName(id, path, sizeof path);
+        table.add({std::to_string(id), stringId, language, title, path});
+    }
     table.print(std::cout);
 }
 }  // namespace
@@ -38,6 +45,8 @@ void printEntries(const std::vector<CatalogueEntry>& entries) {
 int openCatalogue(const std::optional<std::string>& directory, bool rebuild) {
     if (directory) {
         if (!platform::isDirectory(*directory)) return fail(1, "no such directory: " + *directory);
+        // A catalogue of this process alone: the exports would rewrite the
+        // summary file that running programs share.
         if (!catalogue::useDirectory(*directory)) return fail(1, "no compiled keymaps (*.qkm) in " + *directory);
         return 0;
     }
@@ -74,10 +83,7 @@ int commandList(const Arguments& args) {
     }
 
     if (const int failed = openCatalogue(directory, rebuild)) return failed;
-    std::vector<CatalogueEntry> entries;
-    for (int id = 0; id < qlmGetKMapCount(); ++id)
-        if (const CatalogueEntry* e = catalogue::entry(id)) entries.push_back(*e);
-    printEntries(entries);
+    printCatalogue();
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/separators.h"
 #include "engine/transliterator.h"
 #include "engine/translit_context.h"
+#include "common/ascii_case.h"
 #include "common/utf8.h"
 
 namespace qlm::utils {
@@ -30,12 +31,7 @@ private:
 bool schemeIsUnicode(int keymapId) {
     char scheme[9] = {};
     if (qlmGetKMapScheme(keymapId, scheme, sizeof scheme) == nullptr) return false;
-    static const char kUnicode[] = "unicode";
-    for (size_t i = 0; i < sizeof kUnicode; ++i) {
-        const char c = (scheme[i] >= 'A' && scheme[i] <= 'Z') ? char(scheme[i] - 'A' + 'a') : scheme[i];
-        if (c != kUnicode[i]) return false;
-    }
-    return true;
+    return equalsIgnoringAsciiCase(scheme, "unicode");
 }
 }  // namespace
 

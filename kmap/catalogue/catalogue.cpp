@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/ascii_case.h"
 #include "format/archive.h"
 #include "format/byte_order.h"
 #include "format/kmap.h"
@@ -52,15 +53,6 @@ void setField(char (&field)[N], const std::string& text) {
     std::memset(field + n, 0, N - n);
 }
 
-bool equalsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto low = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (low(a[i]) != low(b[i])) return false;
-    }
-    return true;
-}
-
 std::string withSeparator(std::string directory) {
     if (!directory.empty() && directory.back() != '\\' && directory.back() != '/')
         directory.push_back(platform::pathSeparator());
@@ -108,7 +100,7 @@ std::vector<CatalogueEntry> scanDirectory(const std::string& directory, const st
         const std::string path = dir + name;
         KMap* keymap = KMap::LoadKMap(path.c_str(), false);
         if (keymap == nullptr) continue;
-        if (keymap->language.empty() || (filter && !equalsNoCase(*filter, keymap->language))) {
+        if (keymap->language.empty() || (filter && !equalsIgnoringAsciiCase(*filter, keymap->language))) {
             loaded::destroy(keymap);
             continue;
         }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/ascii_case.h"
 #include "format/archive.h"
 #include "compiler/source_notation.h"
 #include "platform/user_messages.h"
@@ -30,15 +31,6 @@ constexpr size_t kMaxIdLength = KMapImg::kMaxIdLength;
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code error;
     return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), error) && !error;
-}
-
-bool sameWordNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto low = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (low(a[i]) != low(b[i])) return false;
-    }
-    return true;
 }
 
 std::string trimmed(const std::string& s) { return source::prepareLine(s); }
@@ -178,7 +170,7 @@ KeymapCompiler::Step KeymapCompiler::handleDirective(const std::string& line) {
     const std::string value = equals == std::string::npos ? std::string() : trimmed(body.substr(equals + 1));
     if (!value.empty()) lastTokens_ = source::splitItems(value);
 
-    auto is = [&](const char* word) { return sameWordNoCase(keyword, word); };
+    auto is = [&](const char* word) { return equalsIgnoringAsciiCase(keyword, word); };
     if (is("vowels")) section_ = 1;
     else if (is("consonants")) section_ = 2;
     else if (is("digits")) section_ = 3;
@@ -194,7 +186,7 @@ KeymapCompiler::Step KeymapCompiler::handleDirective(const std::string& line) {
     else if (is("virama")) {
         if (!needItems(line, 2, "virama needs an output and a mode")) return Step::Stop;
         target_.virama = source::readOutput(lastTokens_[0]).units;
-        switch (lastTokens_[1].empty() ? '\0' : char(std::tolower(static_cast<unsigned char>(lastTokens_[1][0])))) {
+        switch (lastTokens_[1].empty() ? '\0' : asciiLower(lastTokens_[1][0])) {
             case 'n': target_.viramaMode = 1; break;
             case 's': target_.viramaMode = 2; break;
             case 'd': target_.viramaMode = 3; break;
@@ -204,7 +196,7 @@ KeymapCompiler::Step KeymapCompiler::handleDirective(const std::string& line) {
     } else if (is("encoding")) {
         if (!needItems(line, 1, "encoding needs a name")) return Step::Stop;
         const std::string& name = lastTokens_[0];
-        switch (name.empty() ? '\0' : char(std::tolower(static_cast<unsigned char>(name[0])))) {
+        switch (name.empty() ? '\0' : asciiLower(name[0])) {
             case 'u': target_.encoding = 0; break;
             case 'i': target_.encoding = 1; break;
             case 'a': target_.encoding = 2; break;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <memory>
 
+#include "common/ascii_case.h"
 #include "compiler/compiler.h"
 #include "format/kmap.h"
 #include "dictionary/metaphone.h"
@@ -29,13 +30,6 @@ State& state() {
     return *instance;
 }
 
-bool equalWithoutCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 }  // namespace
 
 Dictionary* open(std::string& error) {
@@ -74,7 +68,7 @@ const std::map<int32_t, std::string>& languageList() { return state().languages;
 int32_t languageIdOf(const std::string& language) {
     int32_t found = 0;
     for (const auto& [id, name] : state().languages)
-        if (equalWithoutCase(name, language)) found = id;  // ascending ids: the highest wins
+        if (equalsIgnoringAsciiCase(name, language)) found = id;  // ascending ids: the highest wins
     return found;
 }
 

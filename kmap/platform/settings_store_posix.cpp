@@ -22,6 +22,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
 
@@ -45,14 +46,7 @@ struct StoredKey {
 
 using Tree = std::vector<StoredKey>;
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool sameName(std::string_view a, std::string_view b) { return a.size() == b.size() && lower(a) == lower(b); }
+bool sameName(std::string_view a, std::string_view b) { return equalsIgnoringAsciiCase(a, b); }
 
 std::string storePath() {
     if (const char* explicitPath = std::getenv("QUILMAR_REGISTRY"); explicitPath && *explicitPath) return explicitPath;
