@@ -27,10 +27,11 @@ const char* kListUsage =
     "                    summary file is left as it is\n"
     "  --rebuild         rebuild the summary file from the keymap directory first\n";
 
-void printEntries(const std::vector<CatalogueEntry>& entries) {
+void printCatalogue() {
     Table table({"ID", "String ID", "Language", "Title", "Path"});
-    for (const CatalogueEntry& e : entries)
-        table.add({std::to_string(e.keymapId), e.stringId, e.language, e.title, e.path});
+    for (int id = 0; id < catalogue::count(); ++id)
+        if (const auto e = catalogue::entry(id))
+            table.add({std::to_string(e->keymapId), e->stringId, e->language, e->title, e->path});
     table.print(std::cout);
 }
 }  // namespace
@@ -38,12 +39,15 @@ void printEntries(const std::vector<CatalogueEntry>& entries) {
 int openCatalogue(const std::optional<std::string>& directory, bool rebuild) {
     if (directory) {
         if (!platform::isDirectory(*directory)) return fail(1, "no such directory: " + *directory);
+        // A catalogue of this process alone: the exports would rewrite the
+        // summary file that running programs share.
         if (!catalogue::useDirectory(*directory)) return fail(1, "no compiled keymaps (*.qkm) in " + *directory);
         return 0;
     }
-    std::string settingDirectory;
-    if (!settings::readText(settings::kKeymapDirectory, settingDirectory))
-        return fail(1, "the keymap directory is not set (setting \"KMap Data\"); use --keymap-dir DIR");
+    const std::string settingDirectory = settings::keymapDirectory();
+    if (settingDirectory.empty())
+        return fail(1, "the keymap directory is not set (setting \"KMap Data\") and no keymaps came with qlm; "
+                       "use --keymap-dir DIR");
     if (rebuild && !qlmWriteKMapSummary(settingDirectory.c_str()))
         return fail(1, "could not rebuild the catalogue from " + settingDirectory);
     if (qlmLoadKMaps(nullptr) == 0) return fail(1, "no keymaps could be catalogued from " + settingDirectory);
@@ -73,10 +77,7 @@ int commandList(const Arguments& args) {
     }
 
     if (const int failed = openCatalogue(directory, rebuild)) return failed;
-    std::vector<CatalogueEntry> entries;
-    for (int id = 0; id < qlmGetKMapCount(); ++id)
-        if (const auto e = catalogue::entry(id)) entries.push_back(*e);
-    printEntries(entries);
+    printCatalogue();
     return 0;
 }
 

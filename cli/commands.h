@@ -30,5 +30,7 @@ int fail(int code, const std::string& message);
 // The engine's messages are printed to stderr; while a command sets a location
 // ("FILE:LINE"), they are printed after it as warnings. Empty: no location.
 void setMessageLocation(std::function<std::string()> location);
+// Sends the engine's messages to stderr as above (after a command has silenced them).
+void printEngineMessages();
 
 }  // namespace qlm::cli

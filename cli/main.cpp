@@ -5,6 +5,8 @@
 
 #include "commands.h"
 #include "platform/user_messages.h"
+#include "settings/settings.h"
+#include "shipped_keymaps.h"
 
 namespace {
 
@@ -19,7 +21,9 @@ const char* kUsage =
     "  chart KEYMAP [--html] [-o FILE]       which keys produce which letters\n"
     "  dict SUBCOMMAND                       the word dictionary: init, import, check, suggest, alternates\n"
     "\n"
-    "Run 'qlm COMMAND --help' for the options of a command.\n";
+    "Run 'qlm COMMAND --help' for the options of a command; 'qlm --version' for\n"
+    "the version. Without the keymap directory setting (\"KMap Data\") and\n"
+    "--keymap-dir, the keymaps shipped with qlm are used.\n";
 
 std::function<std::string()>& messageLocation() {
     static std::function<std::string()> location;
@@ -46,9 +50,10 @@ qlm::platform::MessageAnswer printMessage(const qlm::platform::UserMessage& mess
 }  // namespace
 
 void qlm::cli::setMessageLocation(std::function<std::string()> location) { messageLocation() = std::move(location); }
+void qlm::cli::printEngineMessages() { qlm::platform::setMessageHandler(printMessage); }
 
 int main(int argc, char** argv) {
-    qlm::platform::setMessageHandler(printMessage);
+    qlm::cli::printEngineMessages();
     if (argc < 2) {
         std::cerr << kUsage;
         return 2;
@@ -59,6 +64,12 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
+    if (command == "--version" || command == "-V") {
+        std::cout << "qlm " QLM_PRODUCT_VERSION "\n";
+        return 0;
+    }
+    // Like the tray program, qlm finds the keymaps that came with it.
+    qlm::settings::setShippedKeymapDirectory(qlm::cli::shippedKeymapFolder());
     if (command == "list") return qlm::cli::commandList(args);
     if (command == "compile") return qlm::cli::commandCompile(args);
     if (command == "info") return qlm::cli::commandInfo(args);

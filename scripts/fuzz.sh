@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, ASan, UBSan) in build/fuzz and runs each
 # for SECONDS (default 60), starting from a scratch copy of its seed corpus in
-# fuzz/corpus/. Crashes, leaks, timeouts and out-of-memory inputs are written to
+# fuzz/corpus/ (the keymap engine's also from the shipped keymaps, compiled
+# by that build). Crashes, leaks, timeouts and out-of-memory inputs are written to
 # build/fuzz/artifacts/TARGET/. Exits non-zero when any target found something.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,7 +14,7 @@ case $seconds in ''|*[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2;; esac
 build="$repo/build/fuzz"
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DQLM_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target fuzz >/dev/null
+cmake --build "$build" -j2 --target fuzz keymaps >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,6 +25,7 @@ export UBSAN_OPTIONS=print_stacktrace=1
 # target, then its own options
 targets=(
   "fuzz_keymap_reader -max_len=65536"
+  "fuzz_keymap_engine -max_len=65536"
   "fuzz_summary_reader -max_len=65536"
   "fuzz_compiler -max_len=65536 -dict=$repo/fuzz/keymap_source.dict"
   "fuzz_word_list -max_len=65536"
@@ -34,6 +36,7 @@ for spec in "${targets[@]}"; do
   artifacts="$build/artifacts/$target"
   mkdir -p "$artifacts" "$work/$target"
   cp "$repo/fuzz/corpus/$target/." -r "$work/$target/"
+  [ "$target" != fuzz_keymap_engine ] || cp "$build/compiled-keymaps/"*.qkm "$work/$target/"
   log="$build/logs/$target.log"
   rc=0
   # shellcheck disable=SC2086  # options are separate words

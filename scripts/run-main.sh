@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job: builds the qlm tool and the shipped keymaps natively, lists the
 # catalogue and converts sentences typed in ITRANS into several scripts. With
-# arguments it runs "qlm ARGS..." instead (--keymap-dir defaults to nothing:
-# pass it, e.g. --keymap-dir build/native-release/compiled-keymaps).
+# arguments it runs "qlm ARGS..." instead (without the "KMap Data" setting or
+# --keymap-dir, qlm uses the keymaps of its build tree).
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "quilmar/exports.h"
+#include "quilmar/ascii_case.h"
 #include "quilmar/separators.h"
 #include "quilmar/translit_context.h"
 #include "quilmar/utf8.h"
@@ -50,12 +51,7 @@ private:
 bool schemeIsUnicode(int keymapId) {
     char scheme[9] = {};
     if (qlmGetKMapScheme(keymapId, scheme, sizeof scheme) == nullptr) return false;
-    static const char kUnicode[] = "unicode";
-    for (size_t i = 0; i < sizeof kUnicode; ++i) {
-        const char c = (scheme[i] >= 'A' && scheme[i] <= 'Z') ? char(scheme[i] - 'A' + 'a') : scheme[i];
-        if (c != kUnicode[i]) return false;
-    }
-    return true;
+    return equalsIgnoringAsciiCase(scheme, "unicode");
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "quilmar/ascii_case.h"
 #include "format/archive.h"
 #include "format/byte_order.h"
 #include "format/kmap.h"
@@ -45,15 +46,6 @@ void setField(char (&field)[N], const std::string& text) {
     const size_t n = text.size() < N - 1 ? text.size() : N - 1;
     std::memcpy(field, text.data(), n);
     std::memset(field + n, 0, N - n);
-}
-
-bool equalsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto low = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (low(a[i]) != low(b[i])) return false;
-    }
-    return true;
 }
 
 std::string withSeparator(std::string directory) {
@@ -103,7 +95,7 @@ std::vector<CatalogueEntry> scanDirectory(const std::string& directory, const st
         const std::string path = dir + name;
         KMap* keymap = KMap::LoadKMap(path.c_str(), false);
         if (keymap == nullptr) continue;
-        if (keymap->language.empty() || (filter && !equalsNoCase(*filter, keymap->language))) {
+        if (keymap->language.empty() || (filter && !equalsIgnoringAsciiCase(*filter, keymap->language))) {
             loaded::destroy(keymap);
             continue;
         }
@@ -174,16 +166,32 @@ bool readSummary() {
     return ok;
 }
 
+namespace {
+// True when every entry of the catalogue read names a file directly in directory.
+bool summaryIsOf(const std::string& directory) {
+    const std::string dir = withSeparator(directory);
+    auto guard = locked();
+    for (const auto& [id, e] : state().entries) {
+        const std::string_view path = e.path;
+        if (!path.starts_with(dir) || path.find_first_of("\\/", dir.size()) != std::string_view::npos) return false;
+    }
+    return true;
+}
+}  // namespace
+
 int makeAvailable(const char* filter) {
     if (filter != nullptr) {
         auto guard = locked();
         state().filter = std::string(filter);
     }
-    std::string directory;
-    if (!settings::readText(settings::kKeymapDirectory, directory)) return 0;
-    const auto size = platform::fileSize(summaryPath());
-    if ((!size || *size == 0) && !rebuild(directory)) return 0;
-    readSummary();
+    const std::string directory = settings::keymapDirectory();
+    if (directory.empty()) return 0;
+    // A missing, damaged or older summary, or one made for another directory,
+    // would hide the installed keymaps until someone rebuilt it by hand.
+    if (!readSummary() || !summaryIsOf(directory)) {
+        if (!rebuild(directory)) return 0;
+        readSummary();
+    }
     return count();
 }
 

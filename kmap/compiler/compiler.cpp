@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
+#include "quilmar/ascii_case.h"
 #include "format/archive.h"
 #include "compiler/source_notation.h"
+#include "platform/user_messages.h"
+#include "quilmar/translit_context.h"
 
 namespace qlm {
 
@@ -16,14 +21,16 @@ constexpr const char* kDirectiveError = "Error: Unrecognized syntax; Line: ";
 constexpr const char* kContinuationError = "Error: Unrecognized syntax while checking ambiguities";
 constexpr const char* kNonSeparatorError = "Error: Unrecognized syntax while finding non-separators";
 constexpr size_t kContinuationBytes = sizeof(MappingEntry::continuations);
+// Forms find their entry by the ordinal's low 16 bits: more lines cannot be told apart.
+constexpr uint32_t kMaxMappingLines = 0xFFFF;
+// The pending input holds this many characters: a longer key could never be typed.
+constexpr size_t kMaxKeyBytes = kInputCapacity;
+constexpr size_t kMaxIdLength = KMapImg::kMaxIdLength;
 
-bool sameWordNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto low = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (low(a[i]) != low(b[i])) return false;
-    }
-    return true;
+// True when both paths name one file (also through links); false when either is missing.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), error) && !error;
 }
 
 std::string trimmed(const std::string& s) { return source::prepareLine(s); }
@@ -76,6 +83,7 @@ void KeymapCompiler::reset() {
     lastTokens_.clear();
     line_ = 0;
     failedLine_ = 0;
+    sawSection_ = false;
 }
 
 bool KeymapCompiler::compile(std::istream& source) {
@@ -84,6 +92,13 @@ bool KeymapCompiler::compile(std::istream& source) {
     std::string raw;
     while (std::getline(source, raw)) {
         ++line_;
+        if (raw.find('\0') != std::string::npos) {
+            // A compiled keymap or other binary file handed over as a source.
+            error_ = "Error: not a keymap source: line " + std::to_string(line_) + " holds binary data";
+            failedLine_ = line_;
+            line_ = 0;
+            return false;
+        }
         if (handleLine(raw) == Step::Stop) {
             failedLine_ = line_;
             line_ = 0;
@@ -99,6 +114,11 @@ bool KeymapCompiler::compile(std::istream& source) {
 }
 
 bool KeymapCompiler::compileFile(const std::string& sourcePath, const std::string& outputPath) {
+    if (sameFile(sourcePath, outputPath)) {
+        reset();
+        error_ = "Error: The compiled keymap " + outputPath + " would replace its own source";
+        return false;
+    }
     std::ifstream source(sourcePath, std::ios::binary);
     if (!source) {
         reset();
@@ -106,6 +126,12 @@ bool KeymapCompiler::compileFile(const std::string& sourcePath, const std::strin
         return false;
     }
     if (!compile(source)) return false;
+    if (!sawSection_) {
+        // Not a keymap source at all: writing it would only make an empty keymap.
+        error_ = "Error: not a keymap source: " + sourcePath +
+                 " opens no section (#vowels, #consonants, #digits or #others)";
+        return false;
+    }
     Archive ar = Archive::storeFile(outputPath);
     target_.Serialize(ar);
     if (!ar.finish()) {
@@ -144,13 +170,13 @@ KeymapCompiler::Step KeymapCompiler::handleDirective(const std::string& line) {
     const std::string value = equals == std::string::npos ? std::string() : trimmed(body.substr(equals + 1));
     if (!value.empty()) lastTokens_ = source::splitItems(value);
 
-    auto is = [&](const char* word) { return sameWordNoCase(keyword, word); };
+    auto is = [&](const char* word) { return equalsIgnoringAsciiCase(keyword, word); };
     if (is("vowels")) section_ = 1;
     else if (is("consonants")) section_ = 2;
     else if (is("digits")) section_ = 3;
     else if (is("others")) section_ = 4;
     else if (is("end")) section_ = 0;
-    else if (is("id")) target_.id = value;
+    else if (is("id")) setId(value);
     else if (is("name")) target_.name = value;
     else if (is("language")) target_.language = value;
     else if (is("scheme")) target_.scheme = value;
@@ -160,7 +186,7 @@ KeymapCompiler::Step KeymapCompiler::handleDirective(const std::string& line) {
     else if (is("virama")) {
         if (!needItems(line, 2, "virama needs an output and a mode")) return Step::Stop;
         target_.virama = source::readOutput(lastTokens_[0]).units;
-        switch (lastTokens_[1].empty() ? '\0' : char(std::tolower(static_cast<unsigned char>(lastTokens_[1][0])))) {
+        switch (lastTokens_[1].empty() ? '\0' : asciiLower(lastTokens_[1][0])) {
             case 'n': target_.viramaMode = static_cast<uint32_t>(ViramaMode::Normal); break;
             case 's': target_.viramaMode = static_cast<uint32_t>(ViramaMode::S); break;
             case 'd': target_.viramaMode = static_cast<uint32_t>(ViramaMode::RepeatedKey); break;
@@ -170,7 +196,7 @@ KeymapCompiler::Step KeymapCompiler::handleDirective(const std::string& line) {
     } else if (is("encoding")) {
         if (!needItems(line, 1, "encoding needs a name")) return Step::Stop;
         const std::string& name = lastTokens_[0];
-        switch (name.empty() ? '\0' : char(std::tolower(static_cast<unsigned char>(name[0])))) {
+        switch (name.empty() ? '\0' : asciiLower(name[0])) {
             case 'u': target_.encoding = static_cast<uint32_t>(Encoding::Unicode); break;
             case 'i': target_.encoding = static_cast<uint32_t>(Encoding::Itrans); break;
             case 'a': target_.encoding = static_cast<uint32_t>(Encoding::Ascii); break;
@@ -191,6 +217,7 @@ KeymapCompiler::Step KeymapCompiler::handleDirective(const std::string& line) {
     else if (is("htmlformat")) target_.htmlFormatApps = lastTokens_;
     else if (is("rtfformat")) target_.rtfFormatApps = lastTokens_;
     else return Step::Stop;  // a keyword outside the table: the error text names the line
+    if (section_ != 0) sawSection_ = true;
     return Step::Continue;
 }
 
@@ -208,6 +235,16 @@ KeymapCompiler::Step KeymapCompiler::handleMapping(const std::string& line) {
     const std::string key = source::rewriteKey(tokens[0]);
     if (key.empty()) {
         error_ = kDirectiveError + line + " (the key is empty after its escapes)";
+        return Step::Stop;
+    }
+    if (key.size() > kMaxKeyBytes) {
+        error_ = kDirectiveError + line.substr(0, 64) + "... (the key has " + std::to_string(key.size()) +
+                 " bytes; keys longer than " + std::to_string(kMaxKeyBytes) + " bytes can never be typed)";
+        return Step::Stop;
+    }
+    if (entryCount_ >= kMaxMappingLines) {
+        error_ = kDirectiveError + line + " (more than " + std::to_string(kMaxMappingLines) +
+                 " mapping lines; a compiled keymap cannot hold more)";
         return Step::Stop;
     }
     MappingEntry entry{};
@@ -268,6 +305,16 @@ void KeymapCompiler::nonSeparatorPass() {
             if ((whitespace || punctuation) && set.find(c) == std::string::npos) set.push_back(c);
         }
     }
+}
+
+// Longer ids are cut where the catalogue cuts them, so that the keymap is
+// registered under the same id it is listed and looked up by.
+void KeymapCompiler::setId(const std::string& value) {
+    target_.id = value.substr(0, kMaxIdLength);
+    if (value.size() > kMaxIdLength)
+        platform::showMessage("The id '" + value + "' is longer than " + std::to_string(kMaxIdLength) +
+                                  " characters; it is cut to '" + target_.id + "'",
+                              "Warning", platform::MessageKind::Warning);
 }
 
 KeymapCompiler& processCompiler() {

@@ -39,6 +39,7 @@ private:
     Step handleDirective(const std::string& line);
     Step handleMapping(const std::string& line);
     bool needItems(const std::string& line, size_t count, const char* what);
+    void setId(const std::string& value);
     bool continuationPass();
     void nonSeparatorPass();
 
@@ -49,6 +50,7 @@ private:
     std::string error_;
     int line_ = 0;
     int failedLine_ = 0;
+    bool sawSection_ = false;  // a section keyword was read
 };
 
 // The compiler of this process, behind the exported functions.

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <memory>
 
+#include "quilmar/ascii_case.h"
 #include "common/error_text.h"
 #include "process/process_state.h"
 #include "engine/word_end_check.h"
@@ -10,7 +11,6 @@
 #include "dictionary/metaphone.h"
 #include "dictionary/spelling_check.h"
 #include "platform/files.h"
-#include "platform/module_path.h"
 #include "platform/user_messages.h"
 #include "settings/settings.h"
 
@@ -32,13 +32,6 @@ Dictionary* openLocked(State& s, std::string& error) {
     return s.dictionary.get();
 }
 
-bool equalWithoutCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 }  // namespace
 
 Dictionary* open(std::string& error) {
@@ -93,7 +86,7 @@ int32_t languageIdOf(const std::string& language) {
     auto guard = locked();
     int32_t found = 0;
     for (const auto& [id, name] : state().languages)
-        if (equalWithoutCase(name, language)) found = id;  // ascending ids: the highest wins
+        if (equalsIgnoringAsciiCase(name, language)) found = id;  // ascending ids: the highest wins
     return found;
 }
 
@@ -105,14 +98,7 @@ KMap* metaphoneKeymap() {
         if (s.metaphone != nullptr) return s.metaphone;
         chosenDirectory = s.keymapDirectory;
     }
-    std::string directory = chosenDirectory.value_or("");
-    if (!chosenDirectory && !settings::readText(settings::kKeymapDirectory, directory)) {
-        // Windows: the keymaps are installed beside the library.
-        if (const auto own = platform::libraryDirectory()) {
-            directory = *own;
-            settings::writeText(settings::kKeymapDirectory, directory);
-        }
-    }
+    std::string directory = chosenDirectory ? *chosenDirectory : settings::keymapDirectory();
     // Loaded unlocked (a damaged file shows the loader's message); a thread
     // that lost the race to load it drops its own copy.
     std::unique_ptr<KMap> loadedHere;

@@ -6,6 +6,7 @@
 
 #include "format/archive.h"
 #include "common/utf8.h"
+#include "quilmar/translit_context.h"
 
 using qlm::Archive;
 using qlm::ArchiveError;
@@ -78,8 +79,8 @@ void serializeTextList(Archive& ar, std::vector<std::string>& list) {
 }
 
 // Stores or loads one table: a count, then per entry its key and its record.
-template <typename Map, typename KeyIo>
-void serializeTable(Archive& ar, Map& table, size_t smallestEntryBytes, KeyIo keyIo) {
+template <typename Map, typename KeyIo, typename Keep>
+void serializeTable(Archive& ar, Map& table, size_t smallestEntryBytes, KeyIo keyIo, Keep keep) {
     uint32_t n = static_cast<uint32_t>(table.size());
     ar.count(n);
     if (ar.isStoring()) {
@@ -103,7 +104,7 @@ void serializeTable(Archive& ar, Map& table, size_t smallestEntryBytes, KeyIo ke
         typename Map::mapped_type record{};
         keyIo(ar, key);
         serializeRecord(ar, record);
-        if (ar.ok()) table.insert_or_assign(std::move(key), record);
+        if (ar.ok() && keep(key)) table.insert_or_assign(std::move(key), record);
     }
 }
 }  // namespace
@@ -124,6 +125,9 @@ void KMapImg::Serialize(Archive& ar) {
 
     ar.text(name);
     ar.text(id);
+    // The catalogue keeps 31 characters of an id: a keymap is registered under
+    // the same cut id it is listed and looked up by.
+    if (!ar.isStoring() && id.size() > kMaxIdLength) id.resize(kMaxIdLength);
     ar.text(language);
     ar.text(scheme);
     ar.text(fontName);
@@ -147,9 +151,14 @@ void KMapImg::Serialize(Archive& ar) {
     qlm::serializeTextList(ar, htmlFormatApps);
     qlm::serializeTextList(ar, rtfFormatApps);
 
-    qlm::serializeTable(ar, keyTable, 1 + sizeof(qlm::MappingEntry), [](Archive& a, std::string& key) { a.text(key); });
-    qlm::serializeTable(ar, digitTable, 4 + sizeof(qlm::MappingEntry), [](Archive& a, int32_t& key) { a.i32(key); });
-    qlm::serializeTable(ar, formTable, 4 + sizeof(qlm::AlternateForm), [](Archive& a, uint32_t& key) { a.u32(key); });
+    // A key longer than the pending input can never match: it is read past and
+    // nothing is built for it, so a file costs only what can be used.
+    const auto typable = [](const std::string& key) { return key.size() <= qlm::kInputCapacity; };
+    const auto any = [](const auto&) { return true; };
+    qlm::serializeTable(ar, keyTable, 1 + sizeof(qlm::MappingEntry), [](Archive& a, std::string& key) { a.text(key); },
+                        typable);
+    qlm::serializeTable(ar, digitTable, 4 + sizeof(qlm::MappingEntry), [](Archive& a, int32_t& key) { a.i32(key); }, any);
+    qlm::serializeTable(ar, formTable, 4 + sizeof(qlm::AlternateForm), [](Archive& a, uint32_t& key) { a.u32(key); }, any);
 
     // Files from 1.4 on carry four reserved texts and the load requirements
     // (compared byte for byte, so a "1.10" file has the shorter layout).

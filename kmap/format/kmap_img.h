@@ -47,6 +47,9 @@ public:
 
     static const KMapRuntimeClass runtimeClass;
 
+    // Ids are kept to this many characters (the catalogue's field, less its terminator).
+    static constexpr size_t kMaxIdLength = 31;
+
     // The version text every file is written with.
     static constexpr const char* kFileVersion = "1.5";
 

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "quilmar/ascii_case.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,18 +12,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
 
 namespace qlm::platform {
 
 char pathSeparator() { return '/'; }
 
 namespace {
-bool endsWithNoCase(const std::string& name, const std::string& suffix) {
-    return name.size() >= suffix.size() &&
-           strcasecmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) == 0;
-}
-
 std::string withSeparator(std::string directory) {
     if (!directory.empty() && directory.back() != '/') directory.push_back('/');
     return directory;
@@ -35,7 +31,7 @@ std::vector<std::string> findFilesWithExtension(const std::string& directory, co
     if (handle == nullptr) return names;
     while (dirent* entry = readdir(handle)) {
         std::string name = entry->d_name;
-        if (!endsWithNoCase(name, extension)) continue;
+        if (!endsWithIgnoringAsciiCase(name, extension)) continue;
         struct stat info {};
         if (stat((dir + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         names.push_back(std::move(name));

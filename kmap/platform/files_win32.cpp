@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "quilmar/ascii_case.h"
 #include "platform/files.h"
 
 namespace qlm::platform {
@@ -13,16 +14,6 @@ char pathSeparator() { return '\\'; }
 namespace {
 
 bool endsWithSeparator(const std::string& path) { return !path.empty() && (path.back() == '\\' || path.back() == '/'); }
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool endsWithNoCase(const std::string& name, const std::string& suffix) {
-    if (name.size() < suffix.size()) return false;
-    const size_t start = name.size() - suffix.size();
-    for (size_t i = 0; i < suffix.size(); ++i)
-        if (asciiLower(name[start + i]) != asciiLower(suffix[i])) return false;
-    return true;
-}
 
 // FILETIME counts 100 ns steps since 1601-01-01 UTC.
 int64_t secondsSince1970(const FILETIME& time) {
@@ -53,7 +44,7 @@ std::vector<std::string> findFilesWithExtension(const std::string& directory, co
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         // The pattern also matches 8.3 short names: "a.qkmx" can show up as "A~1.QKM".
         const std::string name = found.cFileName;
-        if (endsWithNoCase(name, extension)) names.push_back(name);
+        if (endsWithIgnoringAsciiCase(name, extension)) names.push_back(name);
     } while (FindNextFileA(search, &found));
     FindClose(search);
     return names;

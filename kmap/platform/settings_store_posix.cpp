@@ -27,6 +27,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "quilmar/ascii_case.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
 
@@ -50,14 +51,7 @@ struct StoredKey {
 
 using Tree = std::vector<StoredKey>;
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool sameName(std::string_view a, std::string_view b) { return a.size() == b.size() && lower(a) == lower(b); }
+bool sameName(std::string_view a, std::string_view b) { return equalsIgnoringAsciiCase(a, b); }
 
 std::string storePath() {
     if (const char* explicitPath = std::getenv("QUILMAR_REGISTRY"); explicitPath && *explicitPath) return explicitPath;
@@ -192,7 +186,7 @@ LoadResult parseTree(std::string_view text, Tree& tree) {
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
             const std::string path = line.substr(1, line.size() - 2);
-            const auto [found, added] = keyIndex.emplace(lower(path), tree.size());
+            const auto [found, added] = keyIndex.emplace(asciiLowered(path), tree.size());
             if (added) tree.push_back(StoredKey{path, {}});
             currentIndex = found->second;
             current = &tree[currentIndex];
@@ -203,7 +197,7 @@ LoadResult parseTree(std::string_view text, Tree& tree) {
             damaged = true;
             continue;
         }
-        if (valuesSeen.insert(std::to_string(currentIndex) + '\n' + lower(value.name)).second)
+        if (valuesSeen.insert(std::to_string(currentIndex) + '\n' + asciiLowered(value.name)).second)
             current->values.push_back(std::move(value));
     }
     return damaged ? LoadResult::Damaged : LoadResult::Loaded;

@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include "platform/files.h"
+#include "platform/module_path.h"
 #include "platform/settings_store.h"
 
 namespace qlm::settings {
@@ -51,6 +53,32 @@ HotKey readHotKey(const HotKeySlot& slot) {
 void writeHotKey(const HotKeySlot& slot, HotKey value) {
     writeNumber(slot.keyValue, value.key);
     writeNumber(slot.modifierValue, value.modifiers);
+}
+
+namespace {
+std::string& shippedKeymapDirectory() {
+    static std::string directory;
+    return directory;
+}
+
+std::string withSeparator(std::string directory) {
+    if (!directory.empty() && directory.back() != '\\' && directory.back() != '/')
+        directory.push_back(platform::pathSeparator());
+    return directory;
+}
+}  // namespace
+
+void setShippedKeymapDirectory(std::string directory) { shippedKeymapDirectory() = std::move(directory); }
+
+std::string keymapDirectory() {
+    std::string directory;
+    if (readText(kKeymapDirectory, directory)) return withSeparator(directory);
+    if (!shippedKeymapDirectory().empty()) return withSeparator(shippedKeymapDirectory());
+    if (const auto own = platform::libraryDirectory()) {
+        writeText(kKeymapDirectory, *own);
+        return withSeparator(*own);
+    }
+    return std::string();
 }
 
 bool skipKeymapsOn() { return readFlag(kSkipKeymaps, true); }

@@ -70,6 +70,16 @@ inline constexpr const char* kPasteBitmapWidth = "wPasteBmpWidth";
 inline constexpr const char* kFormatting = "wFormatting";
 inline constexpr const char* kOutputOption = "wOutputOption";
 
+// The one rule for the keymap directory, ending with a separator: the "KMap
+// Data" setting; without it the keymaps shipped with the running program (see
+// setShippedKeymapDirectory); else, on Windows, the engine library's own folder,
+// which is then stored as the setting, as the tray program stores its own.
+// Empty when none is known.
+std::string keymapDirectory();
+// The folder of keymaps that came with the running program (qlm: its build
+// tree's or its installation's); used only while the setting is missing, never stored.
+void setShippedKeymapDirectory(std::string directory);
+
 bool skipKeymapsOn();
 bool uniscribeWarningOn();
 

@@ -39,4 +39,19 @@ check "and says so" grep -q 'Cannot open the keymap source' <<<"$out"
 out=$(run "$qlm" info "$(winpath "$work/bad.qkt")" 2>&1); rc=$?
 check "info on a source is refused" test "$rc" -eq 1
 
+# A compiled keymap handed over as a source must not be replaced by an empty one.
+mkdir -p "$work/copy"
+cp "$work/hindi.qkm" "$work/copy/hindi.qkm"
+out=$(run "$qlm" compile "$(winpath "$work/copy/hindi.qkm")" 2>&1); rc=$?; out=${out//$'\r'/}
+check "compiling a keymap onto itself fails" test "$rc" -eq 1
+check "and says why" grep -q 'would replace its own source' <<<"$out"
+check "the keymap stays whole" cmp -s "$work/copy/hindi.qkm" "$work/hindi.qkm"
+out=$(run "$qlm" compile "$(winpath "$work/copy/hindi.qkm")" -o "$(winpath "$work/copy/new.qkm")" 2>&1); rc=$?
+check "a keymap is no source" test "$rc" -eq 1
+check "nothing is written for it" test ! -e "$work/copy/new.qkm"
+printf 'notes\n' >"$work/notes.qkt"
+out=$(run "$qlm" compile "$(winpath "$work/notes.qkt")" 2>&1); rc=$?
+check "a text without sections fails" test "$rc" -eq 1
+check "and writes no keymap" test ! -e "$work/notes.qkm"
+
 [ "$failures" -eq 0 ]

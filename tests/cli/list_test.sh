@@ -26,7 +26,28 @@ check "missing directory says why" grep -q 'no such directory' <<<"$out"
 out=$(run "$qlm" frobnicate 2>&1); rc=$?
 check "unknown command is a usage error" test "$rc" -eq 2
 
+out=$(run "$qlm" --version 2>&1); rc=$?; out=${out//$'\r'/}
+check "--version exits 0" test "$rc" -eq 0
+check "--version prints the product version" grep -qE '^qlm [0-9]+\.[0-9]+\.[0-9]+$' <<<"$out"
+check "-V is --version" test "$(run "$qlm" -V 2>&1 | tr -d '\r')" = "$out"
+
 if [ -z "$emulator" ]; then
+  # Without the setting qlm uses the keymaps that came with it: beside it once
+  # installed, or its build tree's compiled-keymaps/; a copy without either fails.
+  mkdir -p "$work/bare" "$work/installed" "$work/tree/cli" "$work/tree/compiled-keymaps"
+  cp "$qlm" "$work/bare/qlm"
+  cp "$qlm" "$work/installed/qlm"
+  cp "$work/keymaps/"*.qkm "$work/installed/"
+  cp "$qlm" "$work/tree/cli/qlm"
+  cp "$work/keymaps/hindi-sample.qkm" "$work/tree/compiled-keymaps/"
+  qlm="$work/bare/qlm"
+  out=$(run "$work/installed/qlm" list 2>&1); rc=$?
+  check "installed keymaps beside qlm" test "$rc" -eq 0 -a "$(grep -cE '^[0-9]' <<<"$out")" -eq 3
+  out=$(run "$work/tree/cli/qlm" list 2>&1); rc=$?
+  check "the build tree's keymaps" test "$rc" -eq 0 -a "$(grep -cE '^[0-9]' <<<"$out")" -eq 1
+  out=$(run "$work/tree/cli/qlm" list --keymap-dir "$work/keymaps" 2>&1)
+  check "--keymap-dir wins over them" test "$(grep -cE '^[0-9]' <<<"$out")" -eq 3
+
   # The settings path: the keymap directory comes from the store.
   out=$(run "$qlm" list 2>&1); rc=$?
   check "unset directory fails" test "$rc" -eq 1
@@ -36,6 +57,8 @@ if [ -z "$emulator" ]; then
   check "list from the setting" test "$rc" -eq 0
   check "list from the setting shows 3" test "$(grep -cE '^[0-9]' <<<"$out")" -eq 3
   check "summary written privately" test -f "$work/tmp/quilmar-$(id -u)/keymap.qms"
+  out=$(run "$work/tree/cli/qlm" list 2>&1)
+  check "the setting wins over shipped keymaps" test "$(grep -cE '^[0-9]' <<<"$out")" -eq 3
 fi
 
 [ "$failures" -eq 0 ]

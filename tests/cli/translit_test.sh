@@ -35,6 +35,33 @@ out=$(run "$qlm" translit --keymap-dir "$dir" -k nosuch ka 2>&1); rc=$?
 check "an unknown keymap fails" test "$rc" -eq 1
 check "and names it" grep -q "no keymap with the string ID 'nosuch'" <<<"$out"
 
+# A long line goes through in pieces that end after white space, with the
+# same result as the whole line.
+for i in $(seq 400); do printf 'namaste duniyaa. bhaarata kShatriya  '; done >"$work/long.txt"
+printf '\nshrii\nraama' >>"$work/long.txt"
+run "$qlm" translit --keymap-dir "$dir" -k translit-deva <"$work/long.txt" >"$work/whole.out" 2>&1
+run "$qlm" translit --keymap-dir "$dir" -k translit-deva --chunk 50 <"$work/long.txt" >"$work/pieces.out" 2>&1; rc=$?
+check "pieces exit 0" test "$rc" -eq 0
+check "pieces give the whole line's result" cmp -s "$work/whole.out" "$work/pieces.out"
+check "and the lines after it" test "$(tr -d '\r' <"$work/pieces.out" | tail -2)" = $'श्री\nराम'
+
+if [ -z "$emulator" ]; then
+  # A catalogued keymap that has since been damaged: fail once, convert nothing.
+  mkdir -p "$work/installed"
+  cp "$work/keymaps/deva.qkm" "$work/installed/deva.qkm"
+  printf 'QUILMAR-SETTINGS 1\n[Software\\Quilmar]\n"KMap Data"=sz:"%s/"\n' "$work/installed" >"$QUILMAR_REGISTRY"
+  run "$qlm" list >/dev/null 2>&1 || echo "FAILED: cataloguing the installed keymap"
+  head -c 100 "$work/keymaps/deva.qkm" >"$work/installed/deva.qkm"
+  out=$(run "$qlm" translit -k translit-deva ka 2>&1); rc=$?
+  check "a damaged keymap fails" test "$rc" -eq 1
+  check "with one message naming it" same "$(grep -c . <<<"$out")" 1
+  check "that says it could not be loaded" grep -q "'translit-deva'.*could not be loaded" <<<"$out"
+  out=$(printf 'ka\nga\n' | run "$qlm" translit -k translit-deva 2>&1); rc=$?
+  check "also on standard input" test "$rc" -eq 1
+  check "once, without unconverted text" same "$(grep -c . <<<"$out")" 1
+  rm -f "$QUILMAR_REGISTRY"
+fi
+
 out=$(run "$qlm" chart "$(winpath "$work/keymaps/deva.qkm")" 2>&1); rc=$?; out=${out//$'\r'/}
 check "chart exits 0" test "$rc" -eq 0
 check "chart groups keys of the same letter with its sign" grep -qE '^aa, A +आ +ा' <<<"$out"
@@ -47,7 +74,7 @@ check "HTML chart shows letters with their code points" grep -q 'क</span> <spa
 # full disk) leaves the old one as it was.
 if [ -z "$emulator" ]; then
   cp "$work/chart.html" "$work/chart.before"
-  (ulimit -f 1; trap '' XFSZ; exec "$qlm" chart --keymap-dir "$dir" bench-deva --html -o "$work/chart.html") \
+  (ulimit -f 1; trap '' XFSZ; exec "$qlm" chart --keymap-dir "$dir" translit-deva --html -o "$work/chart.html") \
     >/dev/null 2>&1; rc=$?
   check "a chart that cannot be written fails" test "$rc" -eq 1
   check "a chart that cannot be written leaves the old one" cmp -s "$work/chart.html" "$work/chart.before"

@@ -93,6 +93,55 @@ TEST_F(CatalogueTest, SummaryIsRebuiltWhenMissingAndReadWhenPresent) {
     EXPECT_EQ(qlmLoadKMaps(nullptr), 2);
 }
 
+TEST_F(CatalogueTest, SummaryThatCannotServeTheKeymapDirectoryIsRebuilt) {
+    const std::string elsewhere = dir("elsewhere");
+    KMapImg other = test::sampleKeymap("other", "Bengali");
+    test::writeKeymap(elsewhere + "o.qkm", other);
+    ASSERT_TRUE(qlmWriteKMapSummary(elsewhere.c_str()));
+    const std::vector<uint8_t> ofAnotherDirectory = test::readBytes(catalogue::summaryPath());
+    std::vector<uint8_t> otherVersion = ofAnotherDirectory;
+    otherVersion[3] = '4';
+
+    keymapDirectory({{"a.qkm", "alpha", "Hindi"}, {"b.qkm", "beta", "Tamil"}});
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> summaries = {
+        {"written for another directory", ofAnotherDirectory},
+        {"damaged", std::vector<uint8_t>(ofAnotherDirectory.begin(), ofAnotherDirectory.begin() + 9)},
+        {"of another version", otherVersion},
+        {"not a summary at all", std::vector<uint8_t>(40, 0xFF)},
+    };
+    for (const auto& [name, bytes] : summaries) {
+        SCOPED_TRACE(name);
+        test::writeBytes(catalogue::summaryPath(), bytes);
+        resetProcessStateForTests();
+        EXPECT_EQ(qlmLoadKMaps(nullptr), 2);
+        EXPECT_EQ(stringIds(), (std::vector<std::string>{"alpha", "beta"}));
+        resetProcessStateForTests();
+        EXPECT_TRUE(qlmLoadKMapSummary(nullptr)) << "the rebuilt summary serves the next process";
+        EXPECT_EQ(qlmGetKMapCount(), 2);
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CatalogueTest, WithoutTheSettingTheKeymapsShippedWithTheProgramAreUsed) {
+    struct ShippedFolder {
+        explicit ShippedFolder(std::string folder) { settings::setShippedKeymapDirectory(std::move(folder)); }
+        ~ShippedFolder() { settings::setShippedKeymapDirectory(""); }
+    };
+    std::string shipped = dir("shipped");
+    KMapImg keymap = test::sampleKeymap("shipped", "Hindi");
+    test::writeKeymap(shipped + "s.qkm", keymap);
+    ShippedFolder program(shipped.substr(0, shipped.size() - 1));
+    EXPECT_EQ(settings::keymapDirectory(), shipped) << "with its final separator";
+    EXPECT_EQ(qlmLoadKMaps(nullptr), 1);
+    EXPECT_EQ(stringIds(), std::vector<std::string>{"shipped"});
+    std::string stored;
+    EXPECT_FALSE(settings::readText(settings::kKeymapDirectory, stored)) << "never stored as the setting";
+
+    keymapDirectory({{"a.qkm", "alpha", "Hindi"}, {"b.qkm", "beta", "Tamil"}});
+    resetProcessStateForTests();
+    EXPECT_EQ(qlmLoadKMaps(nullptr), 2) << "the setting wins";
+}
+
 TEST_F(CatalogueTest, NoDirectorySettingOrNoKeymapGivesZeroWithoutMessages) {
     EXPECT_EQ(qlmLoadKMaps(nullptr), 0);
     settings::writeText(settings::kKeymapDirectory, dir("empty"));
@@ -207,6 +256,20 @@ TEST_F(CatalogueTest, LongTextsAreCutToTheirEntryFields) {
     char buffer[300];
     EXPECT_EQ(std::string(qlmGetKMapName(0, buffer, sizeof buffer)), std::string(127, 'N'));
     EXPECT_EQ(std::string(qlmGetKMapLanguage(0, buffer, sizeof buffer)), std::string(31, 'L'));
+}
+
+TEST_F(CatalogueTest, AKeymapWithAnIdTooLongForItsEntryIsFoundByTheListedId) {
+    const std::string longId = "hindi-" + std::string(40, 'x');
+    keymapDirectory({{"long.qkm", longId, "Hindi"}});
+    ASSERT_EQ(qlmLoadKMaps(nullptr), 1);
+    resetProcessStateForTests();  // as in a process that only reads the summary
+    ASSERT_TRUE(qlmLoadKMapSummary(nullptr));
+    char listed[64];
+    ASSERT_TRUE(qlmGetKMapStringID(0, listed, sizeof listed));
+    EXPECT_EQ(qlmGetKMapID(listed), 0);
+    const KMap* keymap = catalogue::resolve(0);
+    ASSERT_NE(keymap, nullptr) << "registered under the id it is listed by";
+    EXPECT_EQ(keymap->id, listed);
 }
 
 TEST_F(CatalogueTest, ResolutionLoadsOnFirstUseAndFindsOnlyTheCataloguedId) {

@@ -2,7 +2,9 @@
 // continuation and non-separator passes, error texts and the written file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "compiler/compiler.h"
@@ -275,6 +277,83 @@ TEST_F(CompilerTest, CrlfSourcesReadLikeLfSources) {
     EXPECT_EQ(k().name, "N");
     EXPECT_EQ(output("a"), u"\u0905");
     EXPECT_EQ(k().formTable.size(), 1u);
+}
+
+TEST_F(CompilerTest, RefusesWhatWouldDestroyAKeymapOrMakeAnEmptyOne) {
+    const std::string source = writeSource("k.qkt", "#id = k\n#language = Hindi\n#vowels\na 0x905\n");
+    const std::string compiled = path("k.qkm");
+    ASSERT_EQ(qlmTxt2Bin(source.c_str(), compiled.c_str()), 1);
+    const auto keymapBytes = test::readBytes(compiled);
+    writeSource("plain.txt", "just some notes\n#end\n");
+
+    struct Case {
+        const char* name;
+        std::string source, output;
+        const char* error;
+    };
+    std::vector<Case> cases = {
+        {"a compiled keymap beside itself", compiled, compiledPathFor(compiled), "would replace its own source"},
+        {"the same file spelt another way", compiled, root.string() + "/./k.qkm", "would replace its own source"},
+        {"a compiled keymap to another output", compiled, path("other.qkm"), "holds binary data"},
+        {"a text that opens no section", path("plain.txt"), path("other.qkm"), "opens no section"},
+    };
+    std::error_code linked;
+    std::filesystem::create_symlink(compiled, path("link.qkt"), linked);
+    if (!linked) cases.push_back({"through a symbolic link", path("link.qkt"), compiled, "would replace its own source"});
+
+    char error[256];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(qlmTxt2Bin(c.source.c_str(), c.output.c_str()), 0);
+        EXPECT_NE(std::string(qlmGetErrorString(error, sizeof error)).find(c.error), std::string::npos) << error;
+        EXPECT_EQ(test::readBytes(compiled), keymapBytes) << "the keymap stays as it was";
+        EXPECT_FALSE(platform::fileSize(path("other.qkm"))) << "nothing written";
+    }
+    EXPECT_EQ(qlmProcessFile(compiled.c_str()), 0);
+    EXPECT_EQ(test::readBytes(compiled), keymapBytes);
+}
+
+TEST_F(CompilerTest, KeysLongerThanThePendingInputAreRefusedNamingTheLine) {
+    ASSERT_TRUE(compile("#vowels\n" + std::string(kInputCapacity, 'a') + " 0x905\n")) << compiler.errorText();
+    EXPECT_FALSE(compile("#vowels\na 0x905\n" + std::string(kInputCapacity + 1, 'a') + " 0x905\n"));
+    EXPECT_EQ(compiler.failedLine(), 3);
+    EXPECT_NE(compiler.errorText().find("256 bytes"), std::string::npos) << compiler.errorText();
+    // Escapes count as the bytes they make.
+    std::string escaped;
+    for (size_t i = 0; i < 86; ++i) escaped += "\\x915";  // 86 characters of 3 bytes each
+    EXPECT_FALSE(compile("#consonants\n" + escaped + " 0x915\n"));
+    EXPECT_EQ(compiler.failedLine(), 2);
+}
+
+TEST_F(CompilerTest, MoreMappingLinesThanFormsCanTellApartAreRefused) {
+    // Forms find their entry by the low 16 bits of its ordinal: line 65,536
+    // would share its forms with nothing, 65,537 with line 1.
+    auto source = [](size_t lines) {
+        std::string text = "#consonants\n";
+        char key[32];
+        for (size_t i = 0; i < lines; ++i) {
+            std::snprintf(key, sizeof key, "k%06zu", i);
+            text += std::string(key) + " 0x915 0x916\n";
+        }
+        return text;
+    };
+    ASSERT_TRUE(compile(source(65535))) << compiler.errorText();
+    EXPECT_EQ(k().keyTable.size(), 65535u);
+    EXPECT_FALSE(compile(source(65537)));
+    EXPECT_EQ(compiler.failedLine(), 65537);
+    EXPECT_NE(compiler.errorText().find("more than 65535 mapping lines"), std::string::npos) << compiler.errorText();
+}
+
+TEST_F(CompilerTest, AnIdTooLongForTheCatalogueIsCutWithAWarning) {
+    const std::string longId(40, 'x');
+    ASSERT_TRUE(compile("#id = " + longId + "\n#vowels\na 0x905\n"));
+    EXPECT_EQ(k().id, longId.substr(0, 31));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("cut to '" + longId.substr(0, 31) + "'"), std::string::npos) << messages[0].text;
+
+    messages.clear();
+    ASSERT_TRUE(compile("#id = " + longId.substr(0, 31) + "\n#vowels\na 0x905\n"));
+    EXPECT_TRUE(messages.empty()) << "31 characters fit";
 }
 
 }  // namespace
