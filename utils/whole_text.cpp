@@ -27,7 +27,8 @@ bool keymapAvailable(int keymapId) {
 // One call of the engine on the context: the text to write after erasing
 // erase characters, or false when nothing converted.
 bool translitOnce(TranslitContext& context, int& erase, std::u16string& text) {
-    QlmWChar buffer[kCallBuffer] = {};
+    QlmWChar buffer[kCallBuffer];  // terminated by every call that converts
+    buffer[0] = 0;
     erase = 0;
     if (!qlmTranslit(&context, &erase, buffer, 0)) return false;
     text.clear();

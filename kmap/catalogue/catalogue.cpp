@@ -214,11 +214,27 @@ std::optional<CatalogueEntry> entry(int keymapId) {
 }
 
 KMap* resolve(int keymapId) {
-    if (count() == 0 && makeAvailable(nullptr) == 0) return nullptr;
-    const std::optional<CatalogueEntry> found = entry(keymapId);
-    if (!found || found->stringId[0] == '\0') return nullptr;
-    const std::string stringId = found->stringId;
+    // Called for every key typed: only the string ID is copied out, and the
+    // summary is read only while the catalogue is empty.
+    std::string stringId;
+    bool empty = false;
+    {
+        auto guard = locked();
+        empty = state().entries.empty();
+        const auto it = state().entries.find(keymapId);
+        if (it != state().entries.end())
+            stringId.assign(it->second.stringId, strnlen(it->second.stringId, sizeof it->second.stringId));
+    }
+    if (empty) {
+        if (makeAvailable(nullptr) == 0) return nullptr;
+        const std::optional<CatalogueEntry> found = entry(keymapId);
+        if (!found) return nullptr;
+        stringId.assign(found->stringId, strnlen(found->stringId, sizeof found->stringId));
+    }
+    if (stringId.empty()) return nullptr;
     if (KMap* keymap = loaded::find(stringId)) return keymap;
+    const std::optional<CatalogueEntry> found = entry(keymapId);
+    if (!found) return nullptr;
     // Two threads may both load it: the registry keeps the one registered
     // last and keeps the other alive, so either answer stays valid.
     KMap::LoadKMap(found->path, false);

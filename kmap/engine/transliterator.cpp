@@ -96,8 +96,10 @@ size_t rewriteStart(const TypingHistory& h, uint32_t section, size_t position, s
 // One key at the front of the input.
 class KeyStep {
 public:
-    KeyStep(KMap& keymap, TranslitContext& context, int& erase, std::u16string& output, uint32_t modifiers)
-        : keymap_(keymap), context_(context), erase_(erase), output_(output), modifiers_(modifiers) {}
+    // history is the context's own, looked up once per call.
+    KeyStep(KMap& keymap, TranslitContext& context, TypingHistory& history, int& erase, std::u16string& output,
+            uint32_t modifiers)
+        : keymap_(keymap), context_(context), erase_(erase), output_(output), modifiers_(modifiers), history_(&history) {}
 
     StepResult run();
 
@@ -152,7 +154,7 @@ private:
     const MappingEntry* entry_ = nullptr;
     size_t keyLength_ = 0;
     std::u16string entryOutput_;
-    TypingHistory* history_ = nullptr;
+    TypingHistory* history_;
     // Entries up to here are on screen; this key may append more before a
     // later step rewrites the previous key, which stays at previousIndex_.
     size_t shownEntries_ = 0;
@@ -200,7 +202,6 @@ StepResult KeyStep::run() {
     if (waitsForLongerKey(*entry_, input.substr(keyLength_))) return {};
 
     output_.clear();
-    history_ = &ensureHistory(context_);
     shownEntries_ = history_->size();
     previousIndex_ = shownEntries_ > 0 ? shownEntries_ - 1 : 0;
     context_.dictionaryLanguage = keymap_.dictionaryLanguage;
@@ -220,18 +221,16 @@ StepResult KeyStep::run() {
 
 // What the previous keys left: the selectors and word position for this key.
 void KeyStep::readPrevious() {
-    const TypingHistory* history = historyOf(context_);
-    const size_t size = history ? history->size() : 0;
-    if (history) {
-        previous_ = history->last();
-        beforePrevious_ = history->at(static_cast<ptrdiff_t>(size) - 2);
-    }
+    const TypingHistory& history = *history_;
+    const size_t size = history.size();
+    previous_ = history.last();
+    beforePrevious_ = history.at(static_cast<ptrdiff_t>(size) - 2);
     previousOrdinal_ = previous_.ordinal;
     previousLength_ = static_cast<int>(outputOf(previous_).size());
     previousTag_ = tagText(previous_.tag);
     atWordStart_ = size == 0 || tagHas(previous_.tag, kWordBoundaryTag);
     previousAtWordStart_ = size <= 1 || (beforePrevious_.ordinal != 0 && tagHas(beforePrevious_.tag, kWordBoundaryTag));
-    previousIsConsonant_ = history != nullptr && previous_.section == kConsonantSection;
+    previousIsConsonant_ = previous_.section == kConsonantSection;
 }
 
 // Outputs that stand for an action. A result when the key is done with.
@@ -462,7 +461,7 @@ void KeyStep::finishKey() {
 
 StepResult KeyStep::wordEnd(const AlternateForm& finalForm) {
     output_.clear();
-    TypingHistory& h = ensureHistory(context_);
+    TypingHistory& h = *history_;
     const AlternateForm f = finalForm;
     if (tagHas(f.tag, kFinalChainTag)) {
         // Earlier letters of the word that have final forms tagged "s" take
@@ -546,18 +545,22 @@ StepResult KeyStep::literalStep() {
 // One key converted on trial: kept when it converts and fits(erase, output)
 // accepts what it wrote; otherwise the context is left as it was before it.
 template <typename Fits>
-bool convertKey(KMap& keymap, TranslitContext& context, uint32_t modifiers, int& erase, std::u16string& output,
-                bool& goOn, Fits fits) {
-    TypingHistory& history = ensureHistory(context);
+bool convertKey(KMap& keymap, TranslitContext& context, TypingHistory& history, uint32_t modifiers, int& erase,
+                std::u16string& output, bool& goOn, Fits fits) {
     const TranslitContext before = context;
-    const TypingHistory::Mark mark = history.mark();
-    const StepResult result = KeyStep(keymap, context, erase, output, modifiers).run();
+    history.beginTrial();
+    const StepResult result = KeyStep(keymap, context, history, erase, output, modifiers).run();
     if (!result.converted || !fits(erase, output)) {
         context = before;
-        history.rollBack(mark);
+        history.rollBack();
         return false;
     }
-    if (result.endsWord) resetWord(context);
+    history.keep();
+    if (result.endsWord) {
+        // As resetWord(), without looking the history up again.
+        context.deferredForm = HistoryEntry{};
+        history.clear();
+    }
     goOn = result.goOnWithRemainder;
     return true;
 }
@@ -572,12 +575,13 @@ bool transliterate(KMap& keymap, TranslitContext& context, int& eraseCount, std:
     eraseCount = shownBefore;
     output.clear();
     // Between calls no step holds positions into the history.
-    ensureHistory(context).trimOldest();
+    TypingHistory& history = ensureHistory(context);
+    history.trimOldest();
 
     int erase = shownBefore;
     bool goOn = false;
     const auto fitsAlone = [](int, const std::u16string& written) { return written.size() <= kMaxCallOutput; };
-    if (!convertKey(keymap, context, modifiers, erase, output, goOn, fitsAlone)) {
+    if (!convertKey(keymap, context, history, modifiers, erase, output, goOn, fitsAlone)) {
         output.clear();
         return false;
     }
@@ -598,7 +602,7 @@ bool transliterate(KMap& keymap, TranslitContext& context, int& eraseCount, std:
             erasedOnScreen = static_cast<int>(rewrite - (output.size() - kept));
             return kept + written.size() <= kMaxCallOutput;
         };
-        if (!convertKey(keymap, context, 0, restErase, restOutput, goOn, fits)) break;
+        if (!convertKey(keymap, context, history, 0, restErase, restOutput, goOn, fits)) break;
         output.resize(kept);
         eraseCount += erasedOnScreen;
         output += restOutput;

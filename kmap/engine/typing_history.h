@@ -41,18 +41,27 @@ public:
     // from the end than this, which is what lets a key be undone cheaply.
     static constexpr size_t kMaxRewriteEntries = 64;
 
-    // The entries one key may change, taken before it: rollBack(mark) puts
-    // them back, whatever the key appended, inserted or rewrote.
-    struct Mark {
-        size_t size = 0;
-        std::vector<HistoryEntry> tail;
-    };
-    Mark mark() const;
-    void rollBack(const Mark& mark);
+    // A key runs on trial: rollBack() puts back the entries it may change,
+    // whatever it appended, inserted or rewrote; keep() accepts them. Those
+    // entries are copied only when the key first changes one that was there
+    // before it (most keys only append), unless eager trials are set.
+    void beginTrial();
+    void rollBack();
+    void keep() { inTrial_ = false; }
+
+    // The reference behaviour for tests: every trial copies its entries at
+    // the start, as a key that rewrites would. Process-wide.
+    static void setEagerTrials(bool eager);
 
 private:
     void makeRoom();
+    // Called before a change that reaches entries at and after position.
+    void saveTrialTail(size_t position);
     std::vector<HistoryEntry> entries_;
+    bool inTrial_ = false;
+    bool tailSaved_ = false;
+    size_t trialSize_ = 0;
+    std::vector<HistoryEntry> trialTail_;  // reused, so a trial allocates nothing
 };
 
 }  // namespace qlm

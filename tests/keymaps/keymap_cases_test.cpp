@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <cctype>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "compiler/compiler.h"
 #include "fresh_process_test.h"
 #include "dictionary/metaphone.h"
+#include "engine/typing_history.h"
 #include "typing.h"
 #include "common/utf8.h"
 #include "whole_text.h"
@@ -118,28 +120,44 @@ std::vector<std::string> keymapSources() {
     return names;
 }
 
-class KeymapCases : public test::FreshProcessTest, public ::testing::WithParamInterface<std::string> {};
+class KeymapCases : public test::FreshProcessTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    std::string source() const { return std::string(QLM_KEYMAP_SOURCE_DIR) + "/" + GetParam() + ".qkt"; }
+
+    // Compiles and loads the keymap of the parameter; null on failure (the
+    // test has failed then). Whole-text conversion finds keymaps through the
+    // catalogue, which takes only keymaps with a language; the metaphone
+    // keymap has none and is loaded directly, as the dictionary loads it.
+    KMap* load() {
+        const std::string keymaps = dir("keymaps");
+        KeymapCompiler compiler;
+        if (!compiler.compileFile(source(), keymaps + GetParam() + ".qkm")) {
+            ADD_FAILURE() << source() << ":" << compiler.failedLine() << ": " << compiler.errorText();
+            return nullptr;
+        }
+        if (!catalogue::useDirectory(keymaps)) {
+            ADD_FAILURE() << "no catalogue of " << keymaps;
+            return nullptr;
+        }
+        catalogued = catalogue::count() == 1;
+        KMap* keymap = catalogued ? catalogue::resolve(0) : nullptr;
+        if (keymap == nullptr) {
+            unregistered.reset(KMap::LoadKMap((keymaps + GetParam() + ".qkm").c_str(), true));
+            keymap = unregistered.get();
+        }
+        return keymap;
+    }
+
+    bool catalogued = false;
+    std::unique_ptr<KMap> unregistered;
+};
 
 TEST_P(KeymapCases, TypeAsWritten) {
-    const std::string source = std::string(QLM_KEYMAP_SOURCE_DIR) + "/" + GetParam() + ".qkt";
-    const std::string keymaps = dir("keymaps");
-    KeymapCompiler compiler;
-    ASSERT_TRUE(compiler.compileFile(source, keymaps + GetParam() + ".qkm"))
-        << source << ":" << compiler.failedLine() << ": " << compiler.errorText();
-    // Whole-text conversion finds keymaps through the catalogue, which takes
-    // only keymaps with a language; the metaphone keymap has none and is
-    // loaded directly, as the dictionary loads it.
-    ASSERT_TRUE(catalogue::useDirectory(keymaps));
-    const bool catalogued = catalogue::count() == 1;
-    std::unique_ptr<KMap> unregistered;
-    KMap* keymap = catalogued ? catalogue::resolve(0) : nullptr;
-    if (keymap == nullptr) {
-        unregistered.reset(KMap::LoadKMap((keymaps + GetParam() + ".qkm").c_str(), true));
-        keymap = unregistered.get();
-    }
+    KMap* keymap = load();
     ASSERT_NE(keymap, nullptr);
     EXPECT_TRUE(messages.empty()) << "compiling or loading showed: " << ::testing::PrintToString(messageTexts());
 
+    const std::string source = this->source();
     std::ifstream in(source, std::ios::binary);
     const auto [cases, problems] = casesOf(in);
     for (const std::string& problem : problems) ADD_FAILURE() << GetParam() << ".qkt:" << problem;
@@ -167,6 +185,102 @@ TEST_P(KeymapCases, TypeAsWritten) {
                 EXPECT_NE(*left, *right) << where << c.left << " and " << c.right;
             }
         }
+    }
+}
+
+// Inputs for comparing two ways of converting: the keymap's own cases, words
+// made of pieces of them, and random bytes (invalid UTF-8, punctuation,
+// digits, the literal-mode toggles, runs without separators).
+std::vector<std::string> differentialInputs(const std::vector<Case>& cases, const KMap& keymap, uint32_t seed) {
+    std::vector<std::string> inputs;
+    std::string letters;
+    for (const Case& c : cases)
+        if (c.kind == "test") {
+            inputs.push_back(c.left);
+            letters += c.left;
+        }
+    if (letters.empty()) letters = "kakhagaghachajaTaDatadanapabamayaralavashasaha";
+    std::mt19937 random(seed);
+    const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    std::string sentences;
+    for (int word = 0; word < 300; ++word) {
+        std::string text;
+        for (size_t pieces = 1 + pick(4); pieces > 0; --pieces) text += letters.substr(pick(letters.size()), 1 + pick(3));
+        inputs.push_back(text);
+        sentences += text + (pick(5) == 0 ? ". " : " ");
+    }
+    inputs.push_back(sentences);
+    const std::string punctuation = " .,;:!?'\"-()[]{}\t\n0123456789~`|^_";
+    std::vector<std::string> toggles = keymap.literalToggleKeys();
+    toggles.push_back("##");
+    for (int n = 0; n < 60; ++n) {
+        std::string text;
+        const size_t length = n % 10 == 0 ? 400 + pick(400) : 1 + pick(60);  // some long runs
+        const bool separators = n % 3 != 0;
+        while (text.size() < length) {
+            switch (pick(8)) {
+                case 0: text.push_back(static_cast<char>(random() & 0xFF)); break;  // any byte
+                case 1: if (separators) text.push_back(punctuation[pick(punctuation.size())]); break;
+                case 2: text += toggles[pick(toggles.size())]; break;
+                case 3: text += "\xE0\xA4\x95"; break;                               // valid UTF-8
+                default: text += letters.substr(pick(letters.size()), 1 + pick(4)); break;
+            }
+        }
+        inputs.push_back(text);
+    }
+    return inputs;
+}
+
+struct Conversions {
+    std::u16string whole;
+    std::vector<test::KeyResult> keys;
+    std::u16string screen;
+};
+
+Conversions convertBothWays(KMap& keymap, bool catalogued, const std::string& input) {
+    Conversions out;
+    if (catalogued) {
+        const std::u16string text = utf8ToUtf16(input);
+        utils::convertWholeText(0, utils::engineInput(text, utils::inputFormOf(0)), utils::inputFormOf(0), out.whole);
+    }
+    test::TypingSimulator typing(keymap);
+    for (char key : input) out.keys.push_back(typing.type(key));
+    out.screen = typing.screen();
+    return out;
+}
+
+// Keys converted on trial copy the history entries they may rewrite only when
+// they first rewrite one: the same results, call by call, as copying them
+// before every key.
+TEST_P(KeymapCases, TrialsCopyOnFirstRewriteAsBeforeEveryKey) {
+    KMap* keymap = load();
+    ASSERT_NE(keymap, nullptr);
+    std::ifstream in(source(), std::ios::binary);
+    const std::vector<Case> cases = casesOf(in).cases;
+    const std::vector<std::string> inputs =
+        differentialInputs(cases, *keymap, static_cast<uint32_t>(std::hash<std::string>{}(GetParam())));
+    struct EagerTrials {
+        EagerTrials() { TypingHistory::setEagerTrials(true); }
+        ~EagerTrials() { TypingHistory::setEagerTrials(false); }
+    };
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE("input " + std::to_string(i) + ": " + ::testing::PrintToString(inputs[i]));
+        const Conversions fast = convertBothWays(*keymap, catalogued, inputs[i]);
+        Conversions reference;
+        {
+            const EagerTrials eager;
+            reference = convertBothWays(*keymap, catalogued, inputs[i]);
+        }
+        EXPECT_EQ(test::utf8(fast.whole), test::utf8(reference.whole));
+        ASSERT_EQ(fast.keys.size(), reference.keys.size());
+        for (size_t k = 0; k < fast.keys.size(); ++k) {
+            SCOPED_TRACE("key " + std::to_string(k));
+            EXPECT_EQ(fast.keys[k].converted, reference.keys[k].converted);
+            EXPECT_EQ(fast.keys[k].erase, reference.keys[k].erase);
+            EXPECT_EQ(test::utf8(fast.keys[k].output), test::utf8(reference.keys[k].output));
+        }
+        EXPECT_EQ(test::utf8(fast.screen), test::utf8(reference.screen));
+        if (HasFailure()) return;
     }
 }
 

@@ -404,3 +404,65 @@ TEST_F(EngineTest, RandomTypingKeepsTheScreenRight) {
 
 }  // namespace
 }  // namespace qlm
+
+namespace qlm {
+namespace {
+
+HistoryEntry numbered(uint32_t n) {
+    HistoryEntry entry{};
+    entry.ordinal = n;
+    entry.section = 1 + n % 5;
+    setOutputOf(entry, std::u16string(1 + n % 3, static_cast<char16_t>(u'a' + n % 26)));
+    return entry;
+}
+
+std::vector<std::u16string> contents(const TypingHistory& history) {
+    std::vector<std::u16string> all;
+    for (size_t i = 0; i < history.size(); ++i) {
+        const HistoryEntry& e = history.at(static_cast<ptrdiff_t>(i));
+        all.push_back(std::u16string(1, static_cast<char16_t>(e.ordinal)) + outputOf(e));
+    }
+    return all;
+}
+
+// A key on trial that first appends and then changes what was there before
+// it: rolled back, the history is as the trial found it, whether its entries
+// were copied at the start (eager) or at the first change.
+TEST(TypingHistoryTrial, RollBackUndoesEveryKindOfChange) {
+    using Change = void (*)(TypingHistory&);
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"replaceOutput", [](TypingHistory& h) { h.replaceOutput(h.size() - 2, u"xyz"); }},
+        {"insert", [](TypingHistory& h) { h.insert(0, numbered(99)); }},
+        {"appendToLast", [](TypingHistory& h) { h.appendToLast(u"!"); }},
+        {"swapLastTwo", [](TypingHistory& h) { h.swapLastTwo(); }},
+        {"moveToEnd", [](TypingHistory& h) { h.moveToEnd(0); }},
+        {"clear", [](TypingHistory& h) { h.clear(); }},
+        {"only appends", [](TypingHistory&) {}},
+    };
+    for (const bool eager : {false, true}) {
+        TypingHistory::setEagerTrials(eager);
+        for (const size_t before : {size_t{0}, size_t{1}, size_t{5}, TypingHistory::kMaxRewriteEntries + 1}) {
+            for (const auto& [name, change] : changes) {
+                SCOPED_TRACE(std::string(name) + ", " + std::to_string(before) + " entries" + (eager ? ", eager" : ""));
+                TypingHistory history;
+                for (uint32_t n = 1; n <= before; ++n) history.append(numbered(n));
+                const auto original = contents(history);
+                history.beginTrial();
+                history.append(numbered(77));
+                change(history);
+                history.append(numbered(78));
+                history.rollBack();
+                EXPECT_EQ(contents(history), original);
+                // A kept trial keeps its changes.
+                history.beginTrial();
+                history.append(numbered(79));
+                history.keep();
+                EXPECT_EQ(history.size(), original.size() + 1);
+            }
+        }
+    }
+    TypingHistory::setEagerTrials(false);
+}
+
+}  // namespace
+}  // namespace qlm
