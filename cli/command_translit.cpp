@@ -13,6 +13,7 @@
 #include "common/utf8.h"
 #include "platform/user_messages.h"
 #include "whole_text.h"
+#include "word_memo.h"
 
 namespace qlm::cli {
 
@@ -32,13 +33,25 @@ const char* kTranslitUsage =
 constexpr size_t kDefaultChunkBytes = size_t(1) << 20;
 
 // Length of the valid UTF-8 sequence at text[i] and its code point; 0 when invalid.
+// A decoded U+FFFD counts as invalid too: it is what utf8ToUtf16 makes of invalid bytes.
 size_t decodeOne(std::string_view text, size_t i, char32_t& cp) {
     const unsigned char lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    }
+    const size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
     if (length == 0 || i + length > text.size()) return 0;
-    const std::u16string units = utf8ToUtf16(text.substr(i, length));
-    if (units.empty() || units.find(u'\uFFFD') != std::u16string::npos) return 0;
-    cp = units.size() == 2 ? 0x10000 + ((char32_t(units[0]) - 0xD800) << 10) + (units[1] - 0xDC00) : units[0];
+    char32_t value = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF) || value == 0xFFFD)
+        return 0;
+    cp = value;
     return length;
 }
 
@@ -55,7 +68,7 @@ public:
         auto flush = [&] {
             if (run.empty()) return;
             std::u16string converted;
-            if (!utils::convertThroughChain(chain_, utf8ToUtf16(run), converted)) ok_ = false;
+            if (!utils::convertThroughChain(chain_, utf8ToUtf16(run), converted, &memos_)) ok_ = false;
             out += utf16ToUtf8(converted);
             run.clear();
         };
@@ -78,6 +91,7 @@ public:
 private:
     std::string chain_;
     utils::InputForm form_;
+    utils::WordMemos memos_;  // words repeat across lines
     bool ok_ = true;
 };
 

@@ -1,6 +1,7 @@
 // Whole texts go through the keymap engine's exported functions and the
 // shared context helpers only: this code lives in a library of its own.
 #include "whole_text.h"
+#include "word_memo.h"
 
 #include <algorithm>
 
@@ -77,7 +78,59 @@ size_t takeDeclined(const TranslitContext& context, InputForm form, std::u16stri
 }
 }  // namespace
 
-void convertWholeText(int keymapId, std::string_view input, InputForm form, std::u16string& output) {
+namespace {
+// Words of the text that end at a break of the memo, converted once and then
+// taken from it. A word starts where the context is fresh: at the text's start
+// or right after a break, with literal mode off and no key declined.
+class WordReuse {
+public:
+    WordReuse(std::string_view input, InputForm form, WordMemo* memo)
+        : input_(input), memo_(memo != nullptr && memo->form() == form ? memo : nullptr) {}
+
+    // At consumed (all input before it converted, literal mode off, no key
+    // declined): a word watched to its end is remembered; at the start of a
+    // word, its output from the memo, whose length goes to taken; otherwise
+    // null, and a word starting there is watched as it converts.
+    const std::u16string* next(size_t consumed, const std::u16string& output, size_t& taken) {
+        if (watching_ && consumed >= wordEnd_) {
+            // Ended where it should, with nothing of earlier output rewritten.
+            if (consumed == wordEnd_ && lowestOutput_ >= outputStart_)
+                memo_->remember(input_.substr(wordStart_, wordEnd_ - wordStart_),
+                                std::u16string_view(output).substr(outputStart_));
+            watching_ = false;
+        }
+        if (memo_ == nullptr || watching_) return nullptr;
+        if (consumed > 0 && !memo_->isBreak(input_[consumed - 1])) return nullptr;
+        size_t end = consumed;
+        const size_t limit = std::min(input_.size(), consumed + WordMemo::kMaxWordBytes);
+        while (end < limit && !memo_->isBreak(input_[end])) ++end;
+        // The last byte of the text is no break: a final line feed is no part of the text.
+        if (end >= limit || end + 1 >= input_.size()) return nullptr;
+        const std::string_view word = input_.substr(consumed, end + 1 - consumed);
+        if (const std::u16string* known = memo_->find(word)) {
+            taken = word.size();
+            return known;
+        }
+        watching_ = true;
+        wordStart_ = consumed;
+        wordEnd_ = end + 1;
+        outputStart_ = lowestOutput_ = output.size();
+        return nullptr;
+    }
+    // The output was cut back to size by a rewrite.
+    void outputCut(size_t size) { lowestOutput_ = std::min(lowestOutput_, size); }
+    // Literal mode or a declined key: the context may not be fresh at the break.
+    void stopWatching() { watching_ = false; }
+
+private:
+    std::string_view input_;
+    WordMemo* memo_;
+    bool watching_ = false;
+    size_t wordStart_ = 0, wordEnd_ = 0, outputStart_ = 0, lowestOutput_ = 0;
+};
+}  // namespace
+
+void convertWholeText(int keymapId, std::string_view input, InputForm form, std::u16string& output, WordMemo* memo) {
     output.clear();
     OwnContext own(keymapId);
     TranslitContext& context = own.get();
@@ -99,7 +152,23 @@ void convertWholeText(int keymapId, std::string_view input, InputForm form, std:
     size_t position = 0;
     bool retry = false;
     std::u16string step;
+    WordReuse reuse(input, form, memo != nullptr && memo->keymapId() == keymapId ? memo : nullptr);
     for (;;) {
+        if (context.literalMode != 0 || retry) {
+            reuse.stopWatching();
+        } else {
+            const size_t consumed = position - pendingLength(context);
+            size_t taken = 0;
+            const std::u16string* known = reuse.next(consumed, output, taken);
+            if (known != nullptr) {
+                // The word is in the pending input or beyond it.
+                const size_t pendingPart = std::min(taken, pendingLength(context));
+                dropLeadingChars(context, pendingPart);
+                position += taken - pendingPart;
+                output += *known;
+                continue;
+            }
+        }
         const bool inputLeft = position < input.size();
         if (!inputLeft && pendingLength(context) == 0) return;
         if (inputLeft) {
@@ -116,6 +185,7 @@ void convertWholeText(int keymapId, std::string_view input, InputForm form, std:
             // the call rewrites of the output already produced.
             const size_t rewrite = static_cast<size_t>(std::max(0, erase - shown));
             output.resize(output.size() - std::min(rewrite, output.size()));
+            reuse.outputCut(output.size());
             output += step;
             retry = false;
             // A word ending at the very end of the text ends at the line feed
@@ -172,7 +242,7 @@ std::string engineInput(std::u16string_view text, InputForm form) {
     return input;
 }
 
-bool convertThroughChain(std::string_view chain, std::u16string_view text, std::u16string& output) {
+bool convertThroughChain(std::string_view chain, std::u16string_view text, std::u16string& output, WordMemos* memos) {
     std::string input;
     InputForm form = InputForm::LowBytes;
     bool first = true;
@@ -184,7 +254,7 @@ bool convertThroughChain(std::string_view chain, std::u16string_view text, std::
             input = engineInput(text, form);
         }
         first = false;
-        convertWholeText(keymapId, input, form, output);
+        convertWholeText(keymapId, input, form, output, memos != nullptr ? &memos->of(keymapId, form) : nullptr);
         // The next keymap reads this one's output: UTF-8 of Unicode output,
         // else the bytes it carries. Its own scheme plays no part.
         form = qlmGetEncoding(keymapId) != kUnicodeEncoding ? InputForm::LowBytes : InputForm::Utf8;

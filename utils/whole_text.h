@@ -14,10 +14,16 @@ enum class InputForm {
     Utf8,
 };
 
+class WordMemo;
+class WordMemos;
+
 // Converts all of input with the keymap into output (emptied first).
 // Characters the engine declines twice in a row are taken over as they are,
 // read back in the input's form; a lone line feed at the very end is dropped.
-void convertWholeText(int keymapId, std::string_view input, InputForm form, std::u16string& output);
+// With a memo of this keymap and form, words it knows are taken from it and
+// the words converted are added to it: the same output, faster.
+void convertWholeText(int keymapId, std::string_view input, InputForm form, std::u16string& output,
+                      WordMemo* memo = nullptr);
 
 // Keymap string IDs separated by ";" or ","; empty items are skipped.
 std::vector<std::string> splitChain(std::string_view chain);
@@ -25,7 +31,9 @@ std::vector<std::string> splitChain(std::string_view chain);
 // Converts text through the chain. False when a name is not an installed
 // keymap: output then holds what the keymaps before it produced (untouched when
 // it was the first). An empty chain converts nothing and returns true.
-bool convertThroughChain(std::string_view chain, std::u16string_view text, std::u16string& output);
+// With memos, each keymap of the chain uses (and fills) its memo there.
+bool convertThroughChain(std::string_view chain, std::u16string_view text, std::u16string& output,
+                         WordMemos* memos = nullptr);
 
 // The form a keymap takes its input in: UTF-8 when its scheme is "unicode".
 InputForm inputFormOf(int keymapId);

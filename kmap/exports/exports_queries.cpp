@@ -1,11 +1,14 @@
 // Exported queries on the catalogue and on loaded keymaps.
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "common/bounded_copy.h"
 #include "catalogue/catalogue.h"
 #include "quilmar/exports.h"
+#include "engine/separators.h"
 #include "format/kmap.h"
+#include "settings/settings.h"
 
 using namespace qlm;
 
@@ -106,6 +109,30 @@ QLM_EXPORT QlmBool QLM_API qlmIsNonSeparator(int keymapId, QlmWChar character) {
     if (keymap == nullptr) return 0;
     const char low = static_cast<char>(static_cast<unsigned>(character) & 0xFF);
     return low != '\0' && keymap->nonSeparators.find(low) != std::string::npos;
+}
+
+QLM_EXPORT int QLM_API qlmGetWordBreaks(int keymapId, char* buffer, int size) {
+    if (buffer == nullptr || size <= 0) return -1;
+    buffer[0] = '\0';
+    const KMap* keymap = catalogue::resolve(keymapId);
+    if (keymap == nullptr) return -1;
+    // A correction offered at a word end depends on more than the word's keys.
+    if (keymap->dictionaryLanguage != 0 && settings::readFlag(settings::kDictionaryEnabled, false)) return 0;
+    bool used[256] = {};
+    const auto use = [&](std::string_view text) {
+        for (char c : text) used[static_cast<unsigned char>(c)] = true;
+    };
+    use(keymap->nonSeparators);
+    for (const auto& [key, entry] : keymap->keyTable) {
+        use(key);
+        use(std::string_view(entry.continuations, sizeof entry.continuations));
+    }
+    for (const std::string& toggle : keymap->literalToggleKeys()) use(toggle);
+    int count = 0;
+    for (int c = 1; c < 256 && count + 1 < size; ++c)
+        if (isSeparatorChar(static_cast<unsigned char>(c)) && !used[c]) buffer[count++] = static_cast<char>(c);
+    buffer[count] = '\0';
+    return count;
 }
 
 QLM_EXPORT QlmBool QLM_API qlmIsAltUsed(int keymapId) {

@@ -21,6 +21,7 @@
 #include "typing.h"
 #include "common/utf8.h"
 #include "whole_text.h"
+#include "word_memo.h"
 
 namespace qlm {
 namespace {
@@ -281,6 +282,38 @@ TEST_P(KeymapCases, TrialsCopyOnFirstRewriteAsBeforeEveryKey) {
         }
         EXPECT_EQ(test::utf8(fast.screen), test::utf8(reference.screen));
         if (HasFailure()) return;
+    }
+}
+
+// Whole texts convert the same with a memo of words as without, whether a
+// word is converted and remembered or taken from the memo: each input twice,
+// then all of them as one text, through the same memo.
+TEST_P(KeymapCases, WordsFromTheMemoConvertAsWithout) {
+    KMap* keymap = load();
+    ASSERT_NE(keymap, nullptr);
+    if (!catalogued) GTEST_SKIP() << "whole-text conversion needs a catalogued keymap";
+    std::ifstream in(source(), std::ios::binary);
+    const std::vector<Case> cases = casesOf(in).cases;
+    std::vector<std::string> inputs =
+        differentialInputs(cases, *keymap, static_cast<uint32_t>(std::hash<std::string>{}(GetParam()) + 1));
+    std::string all;
+    for (const std::string& input : inputs) all += input + " ";
+    inputs.push_back(all);
+    const utils::InputForm form = utils::inputFormOf(0);
+    utils::WordMemo memo(0, form);
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", input " + std::to_string(i) + ": " +
+                         ::testing::PrintToString(inputs[i]));
+            const std::string text = utils::engineInput(utf8ToUtf16(inputs[i]), form);
+            std::u16string plain, memoised;
+            utils::convertWholeText(0, text, form, plain);
+            utils::convertWholeText(0, text, form, memoised, &memo);
+            ASSERT_EQ(test::utf8(memoised), test::utf8(plain));
+        }
+    }
+    if (!cases.empty()) {
+        EXPECT_GT(memo.size(), 0u) << "no word was remembered: the comparison compared nothing";
     }
 }
 

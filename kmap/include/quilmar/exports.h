@@ -38,6 +38,13 @@ QLM_EXPORT QlmBool QLM_API qlmGetFormat(int keymapId, const char* application, Q
                                         QlmByte* directInput);
 QLM_EXPORT const QlmWChar* QLM_API qlmNormalVirama(int keymapId);
 QLM_EXPORT QlmBool QLM_API qlmIsNonSeparator(int keymapId, QlmWChar character);
+// The bytes that end a word whatever follows them: separators that no key,
+// toggle or continuation of the keymap uses. The engine converts the text
+// before such a byte alike whatever comes after it, and after it starts
+// afresh (literal mode off). Written to buffer NUL-terminated; returns their
+// number: 0 while the dictionary may correct words at word ends, -1 when the
+// keymap cannot be had or the buffer is unusable.
+QLM_EXPORT int QLM_API qlmGetWordBreaks(int keymapId, char* buffer, int size);
 QLM_EXPORT QlmBool QLM_API qlmIsAltUsed(int keymapId);
 QLM_EXPORT int QLM_API qlmTranslateNumber();
 
