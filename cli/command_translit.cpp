@@ -64,27 +64,33 @@ public:
 
     std::string convert(std::string_view line) {
         std::string out;
-        std::string run;  // UTF-8 of the text still to convert
-        auto flush = [&] {
-            if (run.empty()) return;
+        size_t runStart = 0;  // the text still to convert: line[runStart, i)
+        auto flush = [&](size_t end) {
+            if (end == runStart) return;
             std::u16string converted;
-            if (!utils::convertThroughChain(chain_, utf8ToUtf16(run), converted, &memos_)) ok_ = false;
+            if (!utils::convertThroughChain(chain_, utf8ToUtf16(line.substr(runStart, end - runStart)), converted, &memos_))
+                ok_ = false;
             out += utf16ToUtf8(converted);
-            run.clear();
         };
         for (size_t i = 0; i < line.size();) {
+            const unsigned char byte = static_cast<unsigned char>(line[i]);
+            if (byte != 0 && byte < 0x80) {  // ASCII: every keymap takes it
+                ++i;
+                continue;
+            }
             char32_t cp = 0;
             const size_t length = decodeOne(line, i, cp);
             const bool convertible = length > 0 && cp != 0 && (form_ == utils::InputForm::Utf8 || cp < 0x100);
             if (convertible) {
-                run.append(line.substr(i, length));
-            } else {
-                flush();
-                out.append(line.substr(i, length > 0 ? length : 1));
+                i += length;
+                continue;
             }
+            flush(i);
+            out.append(line.substr(i, length > 0 ? length : 1));
             i += length > 0 ? length : 1;
+            runStart = i;
         }
-        flush();
+        flush(line.size());
         return out;
     }
 

@@ -10,15 +10,33 @@ WordMemo::WordMemo(int keymapId, InputForm form) : keymapId_(keymapId), form_(fo
         for (const char* c = breaks; *c != '\0'; ++c) breaks_.set(static_cast<unsigned char>(*c));
 }
 
+uint64_t WordMemo::hashOf(std::string_view word) {
+    uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a: words are short
+    for (char c : word) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    return hash;
+}
+
 const std::u16string* WordMemo::find(std::string_view wordAndBreak) const {
-    if (outputs_.empty()) return nullptr;
-    const auto it = outputs_.find(wordAndBreak);
-    return it == outputs_.end() ? nullptr : &it->second;
+    if (words_.empty()) return nullptr;
+    const uint64_t hash = hashOf(wordAndBreak);
+    for (size_t slot = hash & (kSlots - 1); slots_[slot] != 0; slot = (slot + 1) & (kSlots - 1)) {
+        const Word& word = words_[slots_[slot] - 1];
+        if (word.hash == hash && word.bytes == wordAndBreak) return &word.output;
+    }
+    return nullptr;
 }
 
 void WordMemo::remember(std::string_view wordAndBreak, std::u16string_view output) {
-    if (outputs_.size() < kMaxWords && wordAndBreak.size() <= kMaxWordBytes)
-        outputs_.emplace(std::string(wordAndBreak), std::u16string(output));
+    if (words_.size() >= kMaxWords || wordAndBreak.size() > kMaxWordBytes) return;
+    if (slots_.empty()) slots_.assign(kSlots, 0);
+    const uint64_t hash = hashOf(wordAndBreak);
+    size_t slot = hash & (kSlots - 1);
+    for (; slots_[slot] != 0; slot = (slot + 1) & (kSlots - 1)) {
+        const Word& word = words_[slots_[slot] - 1];
+        if (word.hash == hash && word.bytes == wordAndBreak) return;
+    }
+    words_.push_back(Word{hash, std::string(wordAndBreak), std::u16string(output)});
+    slots_[slot] = static_cast<uint32_t>(words_.size());
 }
 
 WordMemo& WordMemos::of(int keymapId, InputForm form) {

@@ -6,9 +6,10 @@
 #pragma once
 
 #include <bitset>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 #include <deque>
 
 #include "whole_text.h"
@@ -26,7 +27,7 @@ public:
     // Words are looked up with their break: "word ".
     const std::u16string* find(std::string_view wordAndBreak) const;
     void remember(std::string_view wordAndBreak, std::u16string_view output);
-    size_t size() const { return outputs_.size(); }
+    size_t size() const { return words_.size(); }
 
     // Longer words are rare, and seldom repeated.
     static constexpr size_t kMaxWordBytes = 48;
@@ -37,12 +38,17 @@ private:
     int keymapId_;
     InputForm form_;
     std::bitset<256> breaks_;
-    // Looked up by string_view, without a copy of the word.
-    struct WordHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+    // Open addressing over twice as many slots as words: a lookup is a hash
+    // of the word and, mostly, one comparison.
+    struct Word {
+        uint64_t hash;
+        std::string bytes;
+        std::u16string output;
     };
-    std::unordered_map<std::string, std::u16string, WordHash, std::equal_to<>> outputs_;
+    static constexpr size_t kSlots = 2 * kMaxWords;  // a power of two
+    static uint64_t hashOf(std::string_view word);
+    std::vector<uint32_t> slots_;  // index into words_ + 1; 0 empty
+    std::vector<Word> words_;
 };
 
 // The memos of the keymaps of one caller's conversions, by keymap and form.
