@@ -4,6 +4,7 @@
 
 #include "bench_keymap.h"
 #include "engine/transliterator.h"
+#include "quilmar/exports.h"
 #include "whole_text.h"
 
 namespace {
@@ -36,6 +37,32 @@ void BM_KeystrokeInWord(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_KeystrokeInWord)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+// The exported call the hook makes, with its 256-unit buffer, one word after
+// another. Without pausing the timer per word (a pause costs system calls,
+// more than the keys of a word): the reset at each word end is counted, as
+// the hook makes it too.
+void BM_QlmTranslitPerKey(benchmark::State& state) {
+    bench::benchKeymap();
+    const auto& words = bench::typedWords();
+    TranslitContext context{};  // keymap 0 of the catalogue: the bench keymap
+    QlmWChar buffer[256];
+    size_t keys = 0;
+    size_t word = 0;
+    for (auto _ : state) {
+        resetContext(context);
+        for (char key : words[word++ % words.size()]) {
+            appendInput(context, std::string_view(&key, 1));
+            int erase = 0;
+            benchmark::DoNotOptimize(qlmTranslit(&context, &erase, buffer, 0));
+            ++keys;
+        }
+    }
+    destroyHistory(context);
+    state.counters["ns_per_key"] =
+        benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_QlmTranslitPerKey)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 void BM_WholeText(benchmark::State& state) {
     bench::benchKeymap();

@@ -141,8 +141,10 @@ private:
     uint32_t modifiers_;
 
     // What the keys before this one left: selectors and word position.
-    HistoryEntry previous_{};        // the last history entry
-    HistoryEntry beforePrevious_{};  // the entry before it
+    // Set by readPrevious() before any step reads them; not cleared before,
+    // which for every key cost more than the copy.
+    HistoryEntry previous_;        // the last history entry
+    HistoryEntry beforePrevious_;  // the entry before it
     uint32_t previousOrdinal_ = 0;
     int previousLength_ = 0;
     std::string_view previousTag_;  // within previous_
@@ -542,16 +544,47 @@ StepResult KeyStep::literalStep() {
     return {true, false};
 }
 
+// What a key may change in the context, taken before it so that it can be
+// undone: the modes, the deferred form and the pending input, which a key only
+// shortens from the front. Only the pending part of the input is copied: while
+// typing it is a character or two, not the whole record.
+class ContextBeforeKey {
+public:
+    explicit ContextBeforeKey(const TranslitContext& context)
+        : literalMode_(context.literalMode),
+          inputLength_(context.inputLength),
+          dictionaryLanguage_(context.dictionaryLanguage),
+          deferredForm_(context.deferredForm),
+          copied_(pendingLength(context) + 1) {  // with the byte after it, the terminator
+        std::memcpy(input_, context.input, copied_);
+    }
+    void restore(TranslitContext& context) const {
+        context.literalMode = literalMode_;
+        context.inputLength = inputLength_;
+        context.dictionaryLanguage = dictionaryLanguage_;
+        context.deferredForm = deferredForm_;
+        std::memcpy(context.input, input_, copied_);
+    }
+
+private:
+    uint8_t literalMode_;
+    int32_t inputLength_;
+    int32_t dictionaryLanguage_;
+    HistoryEntry deferredForm_;
+    size_t copied_;
+    char input_[kInputCapacity + 1];
+};
+
 // One key converted on trial: kept when it converts and fits(erase, output)
 // accepts what it wrote; otherwise the context is left as it was before it.
 template <typename Fits>
 bool convertKey(KMap& keymap, TranslitContext& context, TypingHistory& history, uint32_t modifiers, int& erase,
                 std::u16string& output, bool& goOn, Fits fits) {
-    const TranslitContext before = context;
+    const ContextBeforeKey before(context);
     history.beginTrial();
     const StepResult result = KeyStep(keymap, context, history, erase, output, modifiers).run();
     if (!result.converted || !fits(erase, output)) {
-        context = before;
+        before.restore(context);
         history.rollBack();
         return false;
     }
