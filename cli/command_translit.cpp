@@ -68,7 +68,7 @@ public:
         auto flush = [&](size_t end) {
             if (end == runStart) return;
             std::u16string converted;
-            if (!utils::convertThroughChain(chain_, utf8ToUtf16(line.substr(runStart, end - runStart)), converted, &memos_))
+            if (!utils::convertUtf8ThroughChain(chain_, line.substr(runStart, end - runStart), converted, &memos_))
                 ok_ = false;
             out += utf16ToUtf8(converted);
         };

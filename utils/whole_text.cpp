@@ -242,25 +242,69 @@ std::string engineInput(std::u16string_view text, InputForm form) {
     return input;
 }
 
-bool convertThroughChain(std::string_view chain, std::u16string_view text, std::u16string& output, WordMemos* memos) {
+namespace {
+// The chain's keymaps one after another; firstInput(form) gives the text in
+// the form the first keymap reads.
+template <typename FirstInput>
+bool convertChain(std::string_view chain, FirstInput firstInput, std::u16string& output, WordMemos* memos) {
+    const std::vector<std::string> names = splitChain(chain);
     std::string input;
     InputForm form = InputForm::LowBytes;
-    bool first = true;
-    for (const std::string& name : splitChain(chain)) {
-        const int keymapId = qlmGetKMapID(name.c_str());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int keymapId = qlmGetKMapID(names[i].c_str());
         if (keymapId < 0) return false;
-        if (first) {
+        if (i == 0) {
             form = inputFormOf(keymapId);
-            input = engineInput(text, form);
+            input = firstInput(form);
         }
-        first = false;
         convertWholeText(keymapId, input, form, output, memos != nullptr ? &memos->of(keymapId, form) : nullptr);
+        if (i + 1 == names.size()) break;
         // The next keymap reads this one's output: UTF-8 of Unicode output,
         // else the bytes it carries. Its own scheme plays no part.
         form = qlmGetEncoding(keymapId) != kUnicodeEncoding ? InputForm::LowBytes : InputForm::Utf8;
         input = engineInput(output, form);
     }
     return true;
+}
+
+// Valid UTF-8 of characters up to U+00FF as one byte each, with the line feed
+// whole-text conversion drops again; false on anything else.
+bool latin1WithLineFeed(std::string_view utf8, std::string& narrow) {
+    narrow.clear();
+    narrow.reserve(utf8.size() + 1);
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            narrow.push_back(static_cast<char>(lead));
+            continue;
+        }
+        if ((lead != 0xC2 && lead != 0xC3) || i + 1 >= utf8.size()) return false;
+        const unsigned char next = static_cast<unsigned char>(utf8[++i]);
+        if ((next & 0xC0) != 0x80) return false;
+        narrow.push_back(static_cast<char>(((lead & 0x1F) << 6) | (next & 0x3F)));
+    }
+    narrow.push_back('\n');
+    return true;
+}
+}  // namespace
+
+bool convertThroughChain(std::string_view chain, std::u16string_view text, std::u16string& output, WordMemos* memos) {
+    return convertChain(chain, [&](InputForm form) { return engineInput(text, form); }, output, memos);
+}
+
+bool convertUtf8ThroughChain(std::string_view chain, std::string_view utf8, std::u16string& output, WordMemos* memos) {
+    const auto firstInput = [&](InputForm form) {
+        std::string input;
+        if (form == InputForm::Utf8 && decodesWithoutReplacement(utf8)) {
+            // Valid UTF-8 comes back from UTF-16 as it was.
+            input.reserve(utf8.size() + 1);
+            input.append(utf8).push_back('\n');
+        } else if (form == InputForm::Utf8 || !latin1WithLineFeed(utf8, input)) {
+            input = engineInput(utf8ToUtf16(utf8), form);
+        }
+        return input;
+    };
+    return convertChain(chain, firstInput, output, memos);
 }
 
 }  // namespace qlm::utils

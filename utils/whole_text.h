@@ -35,6 +35,12 @@ std::vector<std::string> splitChain(std::string_view chain);
 bool convertThroughChain(std::string_view chain, std::u16string_view text, std::u16string& output,
                          WordMemos* memos = nullptr);
 
+// As convertThroughChain, with the text in UTF-8: without the detour through
+// UTF-16 where the first keymap reads it as it is (valid UTF-8) or as one byte
+// per character (none beyond U+00FF).
+bool convertUtf8ThroughChain(std::string_view chain, std::string_view utf8, std::u16string& output,
+                             WordMemos* memos = nullptr);
+
 // The form a keymap takes its input in: UTF-8 when its scheme is "unicode".
 InputForm inputFormOf(int keymapId);
 // Text in that form, with the line feed that whole-text conversion drops again.

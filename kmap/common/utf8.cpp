@@ -14,32 +14,41 @@ void appendCodePoint(std::u16string& out, char32_t cp) {
 }
 }  // namespace
 
+namespace {
+// Length of the valid sequence at in[i] and its code point; 0 when invalid
+// (cut short, overlong, a surrogate or beyond U+10FFFF).
+size_t decodeAt(std::string_view in, size_t i, char32_t& cp) {
+    const unsigned char lead = static_cast<unsigned char>(in[i]);
+    size_t length = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        length = 1, cp = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, cp = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, cp = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, cp = lead & 0x07, minimum = 0x10000;
+    }
+    if (length == 0 || i + length > in.size()) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(in[i + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return length;
+}
+}  // namespace
+
 std::u16string utf8ToUtf16(std::string_view in) {
     std::u16string out;
     out.reserve(in.size());
     size_t i = 0;
     while (i < in.size()) {
-        const unsigned char lead = static_cast<unsigned char>(in[i]);
-        size_t length = 0;
         char32_t cp = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            length = 1, cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, cp = lead & 0x1F, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, cp = lead & 0x0F, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, cp = lead & 0x07, minimum = 0x10000;
-        }
-        bool valid = length > 0 && i + length <= in.size();
-        for (size_t k = 1; valid && k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(in[i + k]);
-            if ((next & 0xC0) != 0x80) valid = false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if (valid && (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) valid = false;
-        if (!valid) {
+        const size_t length = decodeAt(in, i, cp);
+        if (length == 0) {
             out.push_back(0xFFFD);
             ++i;  // resynchronise on the next byte
             continue;
@@ -48,6 +57,13 @@ std::u16string utf8ToUtf16(std::string_view in) {
         i += length;
     }
     return out;
+}
+
+bool decodesWithoutReplacement(std::string_view in) {
+    char32_t cp = 0;
+    for (size_t i = 0, length = 0; i < in.size(); i += length)
+        if ((length = decodeAt(in, i, cp)) == 0) return false;
+    return true;
 }
 
 std::string utf16ToUtf8(std::u16string_view in) {

@@ -191,6 +191,26 @@ TEST_F(WholeTextTest, AKeymapTheEngineCannotHaveGivesTheTextBackAndSaysSoOnce) {
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Could not load KMaps", "Could not load KMaps"}));
 }
 
+// Text given as UTF-8 converts as the same text given as UTF-16, whatever
+// the first keymap reads: Latin-1 characters, characters beyond U+00FF and
+// invalid bytes (which take the way through UTF-16).
+TEST_F(WholeTextTest, Utf8TextConvertsAsItsUtf16) {
+    const char* unicode = "#id = u\n#language = Test\n#scheme = unicode\n#others\nx 'y'\n\xC3\xA9 'E'\n";
+    install({kHindi, unicode});
+    const std::vector<std::string> texts = {
+        "kaa mi", "k\xC3\xA9 kaa\xC2\xA0x", "x\xE0\xA4\x95 kaa", "kaa \xFF\xC3 x\xE0\xA4", "", "\xC3\xA9\xC3\xA9",
+    };
+    for (const char* chain : {"hi", "u", "hi;u", "u;hi"}) {
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(std::string(chain) + ": " + ::testing::PrintToString(text));
+            std::u16string fromUtf8, fromUtf16;
+            EXPECT_TRUE(convertUtf8ThroughChain(chain, text, fromUtf8));
+            EXPECT_TRUE(convertThroughChain(chain, utf8ToUtf16(text), fromUtf16));
+            EXPECT_EQ(utf16ToUtf8(fromUtf8), utf16ToUtf8(fromUtf16));
+        }
+    }
+}
+
 TEST_F(WholeTextTest, InputFormsOfTheFirstKeymap) {
     EXPECT_EQ(lowByteNarrowing(u"A\u0915\u00E9"), std::string("A\x15\xE9"));
     EXPECT_EQ(engineInput(u"k\u0915", InputForm::Utf8), "k\xE0\xA4\x95\n");

@@ -10,5 +10,7 @@ namespace qlm {
 
 std::u16string utf8ToUtf16(std::string_view utf8);
 std::string utf16ToUtf8(std::u16string_view text);
+// True when utf8ToUtf16 finds no invalid sequence in text.
+bool decodesWithoutReplacement(std::string_view text);
 
 }  // namespace qlm
