@@ -29,6 +29,7 @@ targets=(
   "fuzz_summary_reader -max_len=65536"
   "fuzz_compiler -max_len=65536 -dict=$repo/fuzz/keymap_source.dict"
   "fuzz_word_list -max_len=65536"
+  "fuzz_whole_text -max_len=4096"
 )
 findings=0
 for spec in "${targets[@]}"; do
