@@ -121,6 +121,22 @@ std::vector<std::string> keymapSources() {
     return names;
 }
 
+// Keymaps that name their language: only these are catalogued, and so only
+// these can be used for whole-text conversion (the metaphone keymap has none).
+std::vector<std::string> keymapSourcesWithALanguage() {
+    std::vector<std::string> names;
+    for (const std::string& name : keymapSources()) {
+        std::ifstream in(std::string(QLM_KEYMAP_SOURCE_DIR) + "/" + name + ".qkt", std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("#language", 0) != 0) continue;
+            const size_t value = line.find_first_not_of(" \t=\r", std::string("#language").size());
+            if (value != std::string::npos) names.push_back(name);
+            break;
+        }
+    }
+    return names;
+}
+
 class KeymapCases : public test::FreshProcessTest, public ::testing::WithParamInterface<std::string> {
 protected:
     std::string source() const { return std::string(QLM_KEYMAP_SOURCE_DIR) + "/" + GetParam() + ".qkt"; }
@@ -288,10 +304,12 @@ TEST_P(KeymapCases, TrialsCopyOnFirstRewriteAsBeforeEveryKey) {
 // Whole texts convert the same with a memo of words as without, whether a
 // word is converted and remembered or taken from the memo: each input twice,
 // then all of them as one text, through the same memo.
-TEST_P(KeymapCases, WordsFromTheMemoConvertAsWithout) {
+class CataloguedKeymapCases : public KeymapCases {};
+
+TEST_P(CataloguedKeymapCases, WordsFromTheMemoConvertAsWithout) {
     KMap* keymap = load();
     ASSERT_NE(keymap, nullptr);
-    if (!catalogued) GTEST_SKIP() << "whole-text conversion needs a catalogued keymap";
+    ASSERT_TRUE(catalogued) << "a keymap with a language is catalogued";
     std::ifstream in(source(), std::ios::binary);
     const std::vector<Case> cases = casesOf(in).cases;
     std::vector<std::string> inputs =
@@ -320,6 +338,9 @@ TEST_P(KeymapCases, WordsFromTheMemoConvertAsWithout) {
 INSTANTIATE_TEST_SUITE_P(Keymap, KeymapCases, ::testing::ValuesIn(keymapSources()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KeymapCases);
+INSTANTIATE_TEST_SUITE_P(Keymap, CataloguedKeymapCases, ::testing::ValuesIn(keymapSourcesWithALanguage()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CataloguedKeymapCases);
 
 }  // namespace
 }  // namespace qlm
