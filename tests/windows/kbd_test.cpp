@@ -10,6 +10,7 @@
 
 #include "quilmar/exports.h"
 #include "quilmar/kbd_exports.h"
+#include "context_table.h"
 #include "shared_state.h"
 
 namespace qlm::kbd {
@@ -139,6 +140,57 @@ TEST(SharedStateHeader, LibraryRefusesAForeignRecord) {
     for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(bytes[i], 0x1000 + i) << "word " << i;
     UnmapViewOfFile(bytes);
     CloseHandle(mapping);
+}
+
+// ---- the window context table
+
+HWND messageWindow(const wchar_t* windowClass) {
+    return CreateWindowW(windowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+}
+
+TEST(WindowContextTable, RecordsNeverMoveAndFreedSlotsAreReused) {
+    TrayWindow registersTheClass;
+    WindowContextTable table;
+    HWND windows[10];
+    WindowContext* contexts[10];
+    for (int i = 0; i < 9; ++i) {
+        windows[i] = messageWindow(L"QlmKbdTestTray");
+        ASSERT_NE(windows[i], nullptr);
+        contexts[i] = table.lookup(windows[i]);
+        ASSERT_NE(contexts[i], nullptr) << "window " << i;
+        EXPECT_EQ(contexts[i]->context.window, handleSlot(windows[i]));
+    }
+    EXPECT_EQ(table.capacity(), 16u) << "the ninth window adds a block of eight";
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(table.lookup(windows[i]), contexts[i]) << "window " << i << " kept its record";
+
+    contexts[2]->context.inputLength = 3;
+    table.release(windows[2]);
+    EXPECT_EQ(contexts[2]->context.window, 0u);
+    EXPECT_EQ(contexts[2]->context.inputLength, 0) << "a freed slot is zeroed";
+    windows[9] = messageWindow(L"QlmKbdTestTray");
+    EXPECT_EQ(table.lookup(windows[9]), contexts[2]) << "a freed slot is taken before the table grows";
+
+    // A window destroyed without the hook hearing of it leaves its slot free too.
+    DestroyWindow(windows[4]);
+    HWND another = messageWindow(L"QlmKbdTestTray");
+    WindowContext* reused = nullptr;
+    for (int i = 0; i < 7 && reused != contexts[4]; ++i) reused = table.lookup(messageWindow(L"QlmKbdTestTray"));
+    EXPECT_EQ(reused, contexts[4]);
+    EXPECT_EQ(table.capacity(), 16u);
+    DestroyWindow(another);
+}
+
+TEST(WindowContextTable, ExcludedClassesGetNoContext) {
+    WindowContextTable table;
+    HWND button = messageWindow(L"Button");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(table.lookup(button), nullptr);
+    HWND edit = messageWindow(L"Edit");
+    EXPECT_NE(table.lookup(edit), nullptr);
+    EXPECT_EQ(table.lookup(nullptr), nullptr);
+    for (const char* name : {"Button", "Menu", "SysListView32", "tty", "ttyGrab", "ConsoleWindowClass"})
+        EXPECT_TRUE(isExcludedWindowClass(name)) << name;
+    for (const char* name : {"button", "Edit", "", "ConsoleWindowClas"}) EXPECT_FALSE(isExcludedWindowClass(name)) << name;
 }
 
 // ---- control exports
