@@ -33,11 +33,26 @@ unsigned char typedChar(const MSG& message) {
     return n == 1 ? static_cast<unsigned char>(chars[0] & 0xFF) : 0;
 }
 
+// Keys whose press changes the keyboard state rather than the text: pressed
+// again, their release would come while the user still holds them.
+bool isModifierKey(WPARAM key) {
+    switch (key) {
+    case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT:
+    case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL:
+    case VK_MENU: case VK_LMENU: case VK_RMENU:
+    case VK_LWIN: case VK_RWIN: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+    case VK_PACKET:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A key press that is not converted reaches the application; while keys the
 // hook injected are still on their way it is pressed again behind them, so
 // that it does not overtake them.
 bool letThrough(WindowContext& window, const MSG& message) {
-    if (window.injectedInFlight.load() <= 0) return false;
+    if (window.injectedInFlight.load() <= 0 || isModifierKey(message.wParam)) return false;
     resendKey(window, static_cast<WORD>(message.wParam));
     return true;
 }

@@ -52,6 +52,14 @@ if ! wait_for 60 has_line "$work/host.log" '^ready'; then
   echo "FAILED: the host did not install the hook:"; cat "$work/host.log"; exit 1
 fi
 
+# Openbox may still be busy with the window's mapping: ask again until it is active.
+activate() {
+  local deadline=$((SECONDS + 30))
+  until [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    timeout 5 xdotool windowactivate --sync "$1" 2>/dev/null
+  done
+}
 text_is() { [ "$(tool read "$1")" = "$2" ]; }
 codes() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -tx2 | tr -s ' \n' ' '; }
 
@@ -69,8 +77,9 @@ run_case() {
   local window
   window=$(timeout 30 xdotool search --sync --name '^QlmTypingTarget$' | head -1)
   if [ -z "$window" ]; then fail "$name: no target window"; stop_pid "$target_pid"; target_pid=; return; fi
-  timeout 20 xdotool windowactivate --sync "$window" 2>/dev/null
-  if ! wait_for 20 has_line "$work/target.log" "^focus $edit hooked=1"; then
+  if ! activate "$window"; then
+    fail "$name: the target window could not be activated"
+  elif ! wait_for 20 has_line "$work/target.log" "^focus $edit hooked=1"; then
     fail "$name: the hook did not reach the target's edit $edit"; cat "$work/target.log"
   else
     local typed=""

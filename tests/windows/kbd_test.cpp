@@ -11,6 +11,7 @@
 #include "quilmar/exports.h"
 #include "quilmar/kbd_exports.h"
 #include "context_table.h"
+#include "key_conversion.h"
 #include "shared_state.h"
 
 namespace qlm::kbd {
@@ -191,6 +192,31 @@ TEST(WindowContextTable, ExcludedClassesGetNoContext) {
     for (const char* name : {"Button", "Menu", "SysListView32", "tty", "ttyGrab", "ConsoleWindowClass"})
         EXPECT_TRUE(isExcludedWindowClass(name)) << name;
     for (const char* name : {"button", "Edit", "", "ConsoleWindowClas"}) EXPECT_FALSE(isExcludedWindowClass(name)) << name;
+}
+
+// ---- keystroke conversion
+
+// 255 characters wait and another key comes: what waits is converted first,
+// and the new key joins the input instead of being lost (or written past it).
+TEST(KeyConversion, FullInputIsConvertedFirstAndTheNewKeyKept) {
+    qlmSetRegistryString("KMap Data", compiledKeymapDir().c_str());
+    qlmSetOutputOption(0);
+    qlmSetDictionaryEnabled(0);
+    ASSERT_GT(qlmLoadKMaps(nullptr), 0);
+    WindowContext window{};
+    window.context.kmapId = qlmGetKMapID("hindi");
+    ASSERT_GE(window.context.kmapId, 0);
+    std::memset(window.context.input, 'k', kInputCapacity);
+    window.context.input[kInputCapacity] = '\0';
+    window.context.inputLength = kInputCapacity;
+
+    EXPECT_TRUE(processTypedChar(window, 'a', 0));
+    const int32_t length = window.context.inputLength;
+    ASSERT_GE(length, 1);
+    EXPECT_LE(length, static_cast<int32_t>(kInputCapacity));
+    EXPECT_EQ(window.context.input[length - 1], 'a') << "the new key is the last one waiting";
+    EXPECT_EQ(window.context.input[length], '\0');
+    qlmReleaseContext(&window.context);
 }
 
 // ---- control exports
