@@ -14,6 +14,13 @@ bool isSeparator(const TranslitContext& context, unsigned char ch) {
     return qlmIsSeparatorChar(ch) && !qlmIsNonSeparator(context.kmapId, ch);
 }
 
+// The engine tells of a keymap it cannot find with a message box, which here
+// would stop the application at every key.
+bool keymapKnown(int keymapId) {
+    char stringId[32];
+    return keymapId >= 0 && qlmGetKMapStringID(keymapId, stringId, sizeof stringId);
+}
+
 int pendingInputLength(const TranslitContext& context) {
     const int length = context.inputLength;
     if (length <= 0) return 0;
@@ -53,6 +60,7 @@ bool processTypedChar(WindowContext& window, unsigned char ch, QlmDword modifier
     TranslitContext& context = window.context;
     // Other timings are not converted by this build: their keys pass as typed.
     if (qlmGetOutputOption() != 0) return false;
+    if (!keymapKnown(context.kmapId)) return false;
     if (ch == kBackspace) {
         // The application deletes what it shows; the engine forgets it too.
         if (context.inputLength > 0) {

@@ -219,6 +219,22 @@ TEST(KeyConversion, FullInputIsConvertedFirstAndTheNewKeyKept) {
     qlmReleaseContext(&window.context);
 }
 
+// A keymap ID this process's catalogue does not have (another installation
+// published it, or the catalogue is missing): keys pass, nothing is shown.
+TEST(KeyConversion, UnknownKeymapLetsKeysPass) {
+    qlmSetRegistryString("KMap Data", compiledKeymapDir().c_str());
+    qlmSetOutputOption(0);
+    ASSERT_GT(qlmLoadKMaps(nullptr), 0);
+    for (int keymapId : {qlmGetKMapCount(), 500, -1}) {
+        SCOPED_TRACE(keymapId);
+        WindowContext window{};
+        window.context.kmapId = keymapId;
+        EXPECT_FALSE(processTypedChar(window, 'k', 0));
+        const int32_t length = window.context.inputLength;
+        EXPECT_EQ(length, 0);
+    }
+}
+
 // ---- control exports
 
 TEST(ControlExports, ValuesAreStoredAndTheTrayIsToldOfChanges) {
