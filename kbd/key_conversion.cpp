@@ -16,9 +16,12 @@ bool isSeparator(const TranslitContext& context, unsigned char ch) {
 
 // The engine tells of a keymap it cannot find with a message box, which here
 // would stop the application at every key.
+// A hooked process reads the catalogue at its first key, as the engine would.
 bool keymapKnown(int keymapId) {
+    if (keymapId < 0) return false;
+    if (qlmGetKMapCount() == 0 && qlmLoadKMaps(nullptr) == 0) return false;
     char stringId[32];
-    return keymapId >= 0 && qlmGetKMapStringID(keymapId, stringId, sizeof stringId);
+    return qlmGetKMapStringID(keymapId, stringId, sizeof stringId);
 }
 
 int pendingInputLength(const TranslitContext& context) {

@@ -38,10 +38,11 @@ struct HookLibrary {
     decltype(&::QlmGetKMapCount) getKMapCount = get<decltype(&::QlmGetKMapCount)>("QlmGetKMapCount");
     decltype(&::SendTrayNotification) sendTrayNotification =
         get<decltype(&::SendTrayNotification)>("SendTrayNotification");
+    decltype(&::QlmAttachProcess) attachProcess = get<decltype(&::QlmAttachProcess)>("QlmAttachProcess");
 
     bool complete() const {
         return module != nullptr && hook && unhook && setEnabled && isEnabled && setKMapId && getKMapId && setKMap &&
-               getKMap && setKMapCount && getKMapCount && sendTrayNotification;
+               getKMap && setKMapCount && getKMapCount && sendTrayNotification && attachProcess;
     }
 };
 
@@ -202,10 +203,11 @@ TEST(KeyConversion, FullInputIsConvertedFirstAndTheNewKeyKept) {
     qlmSetRegistryString("KMap Data", compiledKeymapDir().c_str());
     qlmSetOutputOption(0);
     qlmSetDictionaryEnabled(0);
-    ASSERT_GT(qlmLoadKMaps(nullptr), 0);
+    // As in a hooked application, nothing has read the catalogue before the
+    // first key; every language's keymap has k and a.
+    ASSERT_EQ(qlmGetKMapCount(), 0);
     WindowContext window{};
-    window.context.kmapId = qlmGetKMapID("hindi");
-    ASSERT_GE(window.context.kmapId, 0);
+    window.context.kmapId = 0;
     std::memset(window.context.input, 'k', kInputCapacity);
     window.context.input[kInputCapacity] = '\0';
     window.context.inputLength = kInputCapacity;
@@ -332,6 +334,21 @@ TEST(ControlExports, HungTrayDoesNotBlockTheCaller) {
 }
 
 // ---- installing the hooks
+
+// A thread of this process hooked on its own: its window hears of changes
+// too, until it detaches.
+TEST(HookInstallation, AttachedThreadIsNotified) {
+    HookLibrary library;
+    ASSERT_TRUE(library.complete());
+    TrayWindow attached;
+    TrayWindow::notifications = 0;
+    ASSERT_EQ(library.attachProcess(GetCurrentThreadId(), 1, attached.handle()), 0);
+    library.sendTrayNotification();
+    EXPECT_EQ(TrayWindow::notifications, 1);
+    EXPECT_EQ(library.attachProcess(GetCurrentThreadId(), 0, nullptr), 0);
+    library.sendTrayNotification();
+    EXPECT_EQ(TrayWindow::notifications, 1) << "no window after detaching";
+}
 
 TEST(HookInstallation, HookAndUnhook) {
     HookLibrary library;
