@@ -16,7 +16,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 
 for p in cmake g++ make clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
-         g++-mingw-w64-i686-posix wine wine32:i386 xvfb xdotool x11-utils \
+         g++-mingw-w64-i686-posix wine wine32:i386 xvfb xdotool x11-utils openbox \
          unixodbc-dev libsqliteodbc odbcinst unixodbc:i386 libsqliteodbc:i386 sqlite3 python3 \
          postgresql odbc-postgresql aspell aspell-hi; do
   have_pkg "$p" || need+=("$p")

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "catalogue/catalogue.h"
+#include "engine/typing_history.h"
 #include "process/process_state.h"
 #include "fresh_process_test.h"
 #include "quilmar/exports.h"
@@ -147,6 +148,47 @@ TEST_F(ExportsTest, ViramaNonSeparatorsAndAlt) {
     EXPECT_EQ(qlmIsNonSeparator(1, '.'), 0);
     EXPECT_EQ(qlmIsAltUsed(0), 1);
     EXPECT_EQ(qlmIsAltUsed(1), 0);
+}
+
+// What a context's owner does between keys and at the end of its window.
+TEST_F(ExportsTest, ContextOwnerOperations) {
+    install(test::sampleKeymap("normal", "Hindi"));
+    TranslitContext context{};
+    context.kmapId = 0;
+    int erase = 0;
+    QlmWChar output[256] = {};
+    for (const char* key : {"k", "k"}) {
+        appendInput(context, key);
+        ASSERT_TRUE(qlmTranslit(&context, &erase, output, 0)) << key;
+    }
+    ASSERT_NE(historyOf(context), nullptr);
+    const size_t converted = historyOf(context)->size();
+    ASSERT_GE(converted, 1u);
+
+    qlmDropLastHistoryEntry(&context);
+    EXPECT_EQ(historyOf(context)->size(), converted - 1);
+
+    appendInput(context, "ka");
+    qlmResetContext(&context);
+    const int32_t length = context.inputLength;  // packed: no reference to it
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(context.input[0], 0);
+    ASSERT_NE(historyOf(context), nullptr) << "the history object stays";
+    EXPECT_TRUE(historyOf(context)->empty());
+    qlmDropLastHistoryEntry(&context);  // nothing left to drop
+    EXPECT_TRUE(historyOf(context)->empty());
+
+    qlmReleaseContext(&context);
+    EXPECT_EQ(historyOf(context), nullptr);
+    qlmReleaseContext(&context);  // twice, as when a slot is freed again
+    qlmResetContext(nullptr);
+    qlmDropLastHistoryEntry(nullptr);
+    qlmReleaseContext(nullptr);
+}
+
+TEST_F(ExportsTest, SeparatorCharacters) {
+    for (int c : std::initializer_list<int>{' ', '\t', '\r', '\n', '.', ',', '!', '~'}) EXPECT_EQ(qlmIsSeparatorChar(c), 1) << c;
+    for (int c : std::initializer_list<int>{'a', 'Z', '0', '\\', 0, 0x7F, 0xA0, 0x120, -1, 0x12E}) EXPECT_EQ(qlmIsSeparatorChar(c), 0) << c;
 }
 
 }  // namespace

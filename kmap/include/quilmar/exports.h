@@ -94,6 +94,17 @@ QLM_EXPORT char* QLM_API qlmGetErrorString(char* buffer, int size);
 QLM_EXPORT QlmBool QLM_API qlmTranslit(qlm::TranslitContext* context, int* eraseCount, QlmWChar* output,
                                        QlmDword modifiers);
 
+// The caller's side of a context it owns (the keyboard hook): qlmResetContext
+// empties the pending input and the word's history; qlmDropLastHistoryEntry
+// forgets the last converted key (a Backspace with no pending input);
+// qlmReleaseContext destroys the history the engine hung on the context, before
+// the caller frees or reuses the record. Null contexts are ignored.
+QLM_EXPORT void QLM_API qlmResetContext(qlm::TranslitContext* context);
+QLM_EXPORT void QLM_API qlmDropLastHistoryEntry(qlm::TranslitContext* context);
+QLM_EXPORT void QLM_API qlmReleaseContext(qlm::TranslitContext* context);
+// Whether a character ends a word (before a keymap's own non-separators count).
+QLM_EXPORT QlmBool QLM_API qlmIsSeparatorChar(int character);
+
 // Dictionary. qlmAddToDictionary imports a word list (.qkd): false with the
 // reason in qlmGetErrorString; after success qlmGetErrorString tells how many
 // lines were skipped ("skipped N lines: not UTF-8 or too long").
