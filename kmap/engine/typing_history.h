@@ -30,6 +30,10 @@ public:
     // Moves the entry at position behind all others.
     void moveToEnd(size_t position);
     void clear();
+    // Removes the newest entry (the owner's Backspace over it); between calls only.
+    void dropLast() {
+        if (!entries_.empty()) entries_.pop_back();
+    }
 
     // A word can be arbitrarily long in pasted text; only its recent end is
     // ever rewritten, so beyond this many entries the oldest half goes. Only

@@ -14,7 +14,7 @@ QLM_EXPORT void QLM_API qlmDropLastHistoryEntry(TranslitContext* context) {
     if (context == nullptr) return;
     TypingHistory* history = historyOf(*context);
     if (history == nullptr || history->empty()) return;
-    history->rollBack(TypingHistory::Mark{history->size() - 1, {}});
+    history->dropLast();
 }
 
 QLM_EXPORT void QLM_API qlmReleaseContext(TranslitContext* context) {
