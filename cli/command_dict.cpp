@@ -4,6 +4,7 @@
 // the data source in the user's odbc.ini; import, check, suggest and
 // alternates work through the data source as the product does.
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <thread>
 #include <string_view>
 
 #include "catalogue/catalogue.h"
@@ -131,11 +133,18 @@ bool registerDataSource(const std::string& iniPath, const std::string& database)
     constexpr uint64_t kMaxIniBytes = 16u << 20;
     if (platform::fileSize(iniPath).value_or(0) > kMaxIniBytes) return false;
     std::string text;
-    if (std::ifstream in{iniPath, std::ios::binary}) {
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad() || text.size() > kMaxIniBytes) return false;
-    } else if (errno != ENOENT) {
-        return false;
+    // On Windows another init replacing the file holds it for a moment, and
+    // opening it then fails: it is tried again for up to 5 s.
+    for (int attempt = 1;; ++attempt) {
+        std::ifstream in{iniPath, std::ios::binary};
+        if (in) {
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (in.bad() || text.size() > kMaxIniBytes) return false;
+            break;
+        }
+        if (errno == ENOENT) break;
+        if (attempt == 250) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return platform::replaceFileContents(iniPath, withDataSource(text, database), platform::NewFileAccess::OwnerOnly);
 }

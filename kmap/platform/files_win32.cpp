@@ -82,8 +82,9 @@ std::optional<uint64_t> fileSize(const std::string& path) {
 
 bool replaceFile(const std::string& from, const std::string& to) {
     // A reader in another process holds the old file open without delete
-    // sharing for a moment: the move is tried again before it counts as failed.
-    constexpr int kMoveTries = 50;
+    // sharing for a moment: the move is tried again before it counts as failed
+    // (for up to 5 s: on a busy machine that moment can be long).
+    constexpr int kMoveTries = 250;
     constexpr DWORD kMoveRetryMilliseconds = 20;
     for (int attempt = 1;; ++attempt) {
         if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;

@@ -68,7 +68,14 @@ printf '[other]\nKEEP=1\n' >"$ODBCINI"
 pids=()
 for n in 1 2 3 4 5 6; do run "$qlm" dict init >"$work/init$n.out" 2>&1 & pids+=($!); done
 failed_inits=0
-for pid in "${pids[@]}"; do wait "$pid" || failed_inits=$((failed_inits + 1)); done
+n=0
+for pid in "${pids[@]}"; do
+  n=$((n + 1))
+  if ! wait "$pid"; then
+    failed_inits=$((failed_inits + 1))
+    echo "init $n of 6 failed:"; sed 's/^/    | /' "$work/init$n.out"
+  fi
+done
 check "inits at the same time all succeed" test "$failed_inits" -eq 0
 check "inits at the same time leave one data source" test "$(grep -c '^\[qlmdict\]' "$ODBCINI")" -eq 1
 check "inits at the same time leave no temporary file" test -z "$(ls "$work" | grep '\.tmp$')"
@@ -143,7 +150,11 @@ else
 fi
 
 # Read-only for the user who runs qlm (root writes anyway, so another user).
-if [ -z "$emulator" ] && [ "$(id -u)" -eq 0 ] && command -v runuser >/dev/null &&
+# A case of POSIX file rights: the native run has it, the Wine run (where the
+# database is the same SQLite file under the same rules) does not repeat it.
+if [ -n "$emulator" ]; then
+  :
+elif [ "$(id -u)" -eq 0 ] && command -v runuser >/dev/null &&
    runuser -u nobody -- test -x "$qlm" -a -r "$keymaps/metafone.qkm" 2>/dev/null; then
   printf '[qlmdict]\nDriver=SQLite3\nDatabase=%s\n' "$database" >"$ODBCINI"
   # unixODBC reads a user odbc.ini only when that user may write it.
