@@ -15,10 +15,14 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   added_arch=1
 fi
 
+# The Lohit fonts: Wine finds them through fontconfig and falls back to them,
+# so windows under test show Devanagari, Tamil and Malayalam letters instead of
+# boxes; imagemagick's import takes screenshots of them.
 for p in cmake g++ make clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
          g++-mingw-w64-i686-posix wine wine32:i386 xvfb xdotool x11-utils openbox \
          unixodbc-dev libsqliteodbc odbcinst unixodbc:i386 libsqliteodbc:i386 sqlite3 python3 \
-         postgresql odbc-postgresql aspell aspell-hi; do
+         postgresql odbc-postgresql aspell aspell-hi \
+         fonts-lohit-deva fonts-lohit-taml fonts-lohit-mlym imagemagick; do
   have_pkg "$p" || need+=("$p")
 done
 
